@@ -1,0 +1,73 @@
+#pragma once
+// The structure store: every table that the stages of a run exchange.
+//
+// Each table is offset-indexed with lower bound 1 and an inclusive upper
+// bound. The atom table is indexed by atom serial number (1..maxSerialNum);
+// every per-residue table by residue number (1..maxResNum).
+//
+//   table          element    filled by            read by
+//   pdb            PdbAtom    readpdb              readCoord, calc_S2
+//   ResidueName    char*      readpdb              calcJcCaCbFree, calcCouplings, calc_S2
+//   Hn_Coord ...   Coord      readCoord            calcPhiPsiOmega
+//     (Hn_Coord, N_Coord, Ca_Coord, Ha_Coord, Co_Coord)
+//   Phi Psi Ome    float      calcPhiPsiOmega      calcCouplings
+//   Theta          float      calcPhiPsiOmega      calcCouplings
+//   JcCaCbFree     float      calcJcCaCbFree       calcCouplings
+//   JCcalcMatrix   float[5]   allocate_store (all DEFAULTVALUE), calcCouplings
+//   S2             float      calc_S2
+
+namespace quelvar {
+
+struct Coord {
+    float x;
+    float y;
+    float z;
+};
+
+struct PdbAtom {
+    char atomName[5];  // columns 13-16 verbatim, blanks included, and a NUL
+    char resName[4];   // columns 18-20 and a NUL
+    int resNum;
+    Coord coord;
+};
+
+// Degree/radian conversions use this single-precision value, not exact pi.
+inline constexpr float PI = 3.14159f;
+// Missing-value marker of coordinates, angles and couplings.
+inline constexpr float DEFAULTVALUE = -9999.0f;
+
+extern int maxSerialNum;
+extern int maxResNum;
+
+extern PdbAtom* pdb;
+extern char** ResidueName;
+extern Coord* Hn_Coord;
+extern Coord* N_Coord;
+extern Coord* Ca_Coord;
+extern Coord* Ha_Coord;
+extern Coord* Co_Coord;
+extern float* Phi;
+extern float* Psi;
+extern float* Ome;
+extern float* Theta;
+extern float* JcCaCbFree;
+extern float** JCcalcMatrix;
+extern float* S2;
+
+// Record allocators of the store. A table that cannot be obtained ends the run.
+// allocation_structure clears its records, so that entries no ATOM line
+// writes read as empty (empty names match no atom name).
+PdbAtom* allocation_structure(int lo, int hi);
+Coord* allocation_Coord(int lo, int hi);
+char** char2D(int rowLo, int rowHi, int colLo, int colHi);
+void free_structure(PdbAtom* table, int lo, int hi);
+void free_Coord(Coord* table, int lo, int hi);
+void free_char2D(char** matrix, int rowLo, int rowHi, int colLo, int colHi);
+
+// Allocates every table for the current maxSerialNum and maxResNum, in the
+// fixed order of the run, and fills JCcalcMatrix with DEFAULTVALUE.
+void allocate_store();
+// Gives every table back (the run ends clean under leak checkers).
+void release_store();
+
+}  // namespace quelvar

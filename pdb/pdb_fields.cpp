@@ -1,0 +1,85 @@
+#include "pdb/pdb_fields.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace quelvar {
+
+namespace {
+
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The C library's isspace in the "C" locale.
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Value of a hybrid-36 field, or -1 when the field is not one.
+long long decode_hybrid36(const char* field, int width)
+{
+    const bool upper = is_upper(field[0]);
+    if (!upper && !is_lower(field[0])) return -1;
+    long long value = 0;
+    for (int i = 0; i < width; ++i) {
+        const char c = field[i];
+        int digit;
+        if (is_digit(c))
+            digit = c - '0';
+        else if (upper && is_upper(c))
+            digit = c - 'A' + 10;
+        else if (!upper && is_lower(c))
+            digit = c - 'a' + 10;
+        else
+            return -1;
+        value = value * 36 + digit;
+    }
+    long long place = 1;  // 36^(width-1)
+    long long decimal_limit = 1;  // 10^width
+    for (int i = 1; i < width; ++i) place *= 36;
+    for (int i = 0; i < width; ++i) decimal_limit *= 10;
+    // A000.. follows the largest decimal number; a000.. follows ZZZ..
+    value = value - 10 * place + decimal_limit;
+    if (!upper) value += 26 * place;
+    return value;
+}
+
+}  // namespace
+
+PaddedRecord pad_record(const char* text, std::size_t length)
+{
+    PaddedRecord record;
+    std::memset(record.column, ' ', 80);
+    record.column[80] = '\0';
+    std::size_t used = length < 80 ? length : 80;
+    const void* line_feed = std::memchr(text, '\n', used);
+    if (line_feed != nullptr) used = static_cast<std::size_t>(static_cast<const char*>(line_feed) - text);
+    std::memcpy(record.column, text, used);
+    return record;
+}
+
+int read_int_field(const char* field, int width)
+{
+    const long long hybrid = decode_hybrid36(field, width);
+    if (hybrid >= 0) return static_cast<int>(hybrid);
+
+    int i = 0;
+    while (i < width && is_space(field[i])) ++i;
+    bool negative = false;
+    if (i < width && (field[i] == '+' || field[i] == '-')) {
+        negative = field[i] == '-';
+        ++i;
+    }
+    int value = 0;  // at most 5 digits: no overflow
+    for (; i < width && is_digit(field[i]); ++i) value = value * 10 + (field[i] - '0');
+    return negative ? -value : value;
+}
+
+float read_coordinate_field(const char* field, int width)
+{
+    char text[32];
+    std::memcpy(text, field, static_cast<std::size_t>(width));
+    text[width] = '\0';
+    return static_cast<float>(std::strtod(text, nullptr));
+}
+
+}  // namespace quelvar

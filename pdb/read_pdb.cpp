@@ -1,0 +1,136 @@
+#include "pdb/read_pdb.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pdb/pdb_fields.h"
+#include "pdb/pdb_line_reader.h"
+
+namespace quelvar {
+
+namespace {
+
+// Column positions (from 1) and widths of the fields the passes read.
+constexpr int kSerialColumn = 7, kSerialWidth = 5;
+constexpr int kAtomNameColumn = 13;
+constexpr int kResNameColumn = 18;
+constexpr int kResNumColumn = 23, kResNumWidth = 4;
+constexpr int kXColumn = 31, kYColumn = 39, kZColumn = 47, kCoordWidth = 8;
+
+const char* at_column(const PaddedRecord& record, int column) { return record.column + column - 1; }
+
+int serial_of(const PaddedRecord& record) { return read_int_field(at_column(record, kSerialColumn), kSerialWidth); }
+int residue_number_of(const PaddedRecord& record)
+{
+    return read_int_field(at_column(record, kResNumColumn), kResNumWidth);
+}
+
+// Calls visit(record) for every ATOM line before the end of the stream or
+// the first bare TER line.
+template <typename Visit>
+void for_each_atom_line(std::FILE* stream, const char* path, Visit visit)
+{
+    PdbLineReader reader(stream, path);
+    std::string_view piece;
+    while (reader.next(piece)) {
+        if (is_bare_ter_line(piece)) break;
+        if (!is_atom_line(piece)) continue;
+        visit(pad_record(piece.data(), piece.size()));
+    }
+}
+
+[[noreturn]] void report_changed_file(const char* path)
+{
+    std::fprintf(stderr, "ERROR> %s: the file changed while it was being read.\n", path);
+    std::exit(1);
+}
+
+}  // namespace
+
+int read_maxSerialNum(const char* path)
+{
+    std::FILE* stream = std::fopen(path, "r"); const int open_line = __LINE__;
+    if (stream == nullptr) {
+        std::fprintf(stderr, "ERROR> %s (line %d): Error opening pdb file.\n", __FILE__, open_line);
+        std::exit(1);
+    }
+    int largest = 0;
+    for_each_atom_line(stream, path, [&](const PaddedRecord& record) {
+        const int serial = serial_of(record);
+        if (serial > largest) largest = serial;
+    });
+    std::fclose(stream);
+    return largest;
+}
+
+int read_maxResNum(const char* path)
+{
+    std::FILE* stream = std::fopen(path, "r");
+    if (stream == nullptr) {
+        std::fprintf(stderr, "Error opening pdb file.");
+        std::exit(1);
+    }
+    bool any = false;
+    int largest = 0;
+    for_each_atom_line(stream, path, [&](const PaddedRecord& record) {
+        if (serial_of(record) < 1) return;
+        const int residue = residue_number_of(record);
+        if (!any || residue > largest) largest = residue;
+        any = true;
+    });
+    std::fclose(stream);
+    return largest;
+}
+
+void require_usable_structure(const char* path, int serialNumMax, int resNumMax)
+{
+    if (serialNumMax < 1) {
+        std::fprintf(stderr,
+                     "ERROR> %s: no ATOM record with a serial number of at least 1 before the end of the file "
+                     "or a bare TER line.\n",
+                     path);
+        std::exit(1);
+    }
+    if (resNumMax < 1) {
+        std::fprintf(stderr, "ERROR> %s: no ATOM record with a residue number of at least 1.\n", path);
+        std::exit(1);
+    }
+}
+
+int readpdb(const char* path, PdbAtom* table)
+{
+    std::FILE* stream = std::fopen(path, "r");
+    if (stream == nullptr) {
+        std::fprintf(stderr, "Error opening file.");
+        std::exit(1);
+    }
+    for (int r = 1; r <= maxResNum; ++r) ResidueName[r][0] = '\0';
+
+    int lastResNum = 0;
+    for_each_atom_line(stream, path, [&](const PaddedRecord& record) {
+        const int s = serial_of(record);
+        if (s < 1) return;  // no entry in the atom table
+        const int resNum = residue_number_of(record);
+        // The sizing scans saw every usable line; a larger number means the
+        // file was rewritten between the passes.
+        if (s > maxSerialNum || resNum > maxResNum) report_changed_file(path);
+
+        PdbAtom& atom = table[s];
+        std::memcpy(atom.atomName, at_column(record, kAtomNameColumn), 4);
+        atom.atomName[4] = '\0';
+        std::memcpy(atom.resName, at_column(record, kResNameColumn), 3);
+        atom.resName[3] = '\0';
+        atom.resNum = resNum;
+        if (resNum >= 1) ResidueName[resNum] = atom.resName;
+        atom.coord.x = read_coordinate_field(at_column(record, kXColumn), kCoordWidth);
+        atom.coord.y = read_coordinate_field(at_column(record, kYColumn), kCoordWidth);
+        atom.coord.z = read_coordinate_field(at_column(record, kZColumn), kCoordWidth);
+        lastResNum = resNum;
+    });
+    std::fclose(stream);
+    return lastResNum;
+}
+
+}  // namespace quelvar

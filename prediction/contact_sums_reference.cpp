@@ -1,0 +1,35 @@
+#include <cmath>
+
+#include "geometry/geometry_primitives.h"
+#include "prediction/contact_sums.h"
+
+namespace quelvar {
+
+namespace {
+
+// Adds exp(-d) of every heavy partner of another residue number to *sum.
+// The sum element is widened, the term added in double, and the result
+// rounded to single precision before the next term.
+void add_partner_terms(const PdbAtom* table, int atomCount, const PdbAtom& atom, float* sum)
+{
+    for (int b = 1; b <= atomCount; ++b) {
+        const PdbAtom& partner = table[b];
+        if (partner.resNum == atom.resNum || !is_heavy_atom(partner)) continue;
+        const float d = dist(atom.coord, partner.coord);
+        *sum = static_cast<float>(static_cast<double>(*sum) + std::exp(-static_cast<double>(d)));
+    }
+}
+
+}  // namespace
+
+void contact_sums_reference(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum)
+{
+    for (int a = 1; a <= atomCount; ++a) {
+        const PdbAtom& atom = table[a];
+        if (atom.resNum < 1 || atom.resNum > residueCount) continue;
+        if (is_amide_hydrogen(atom) && !is_proline(atom)) add_partner_terms(table, atomCount, atom, &Hn_Sum[atom.resNum]);
+        if (is_carbonyl_oxygen(atom)) add_partner_terms(table, atomCount, atom, &O_Sum[atom.resNum]);
+    }
+}
+
+}  // namespace quelvar

@@ -1,0 +1,54 @@
+#include "prediction/order_parameters.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "prediction/contact_sums.h"
+#include "support/error_reports.h"
+#include "support/nr_arrays.h"
+
+namespace quelvar {
+
+namespace {
+
+void write_order_parameters(const float* s2, int residueCount)
+{
+    const char* const path = "order_parameters.out";
+    std::FILE* out = DateiOeffnen(path, "w");
+    for (int r = 1; r <= residueCount; ++r) {
+        if (s2[r] == 0.0f) continue;
+        std::fprintf(out, "%s_%-4d %10.3f\n", ResidueName[r], r, static_cast<double>(s2[r]) - 0.1);
+    }
+    close_output_file(out, path);
+}
+
+}  // namespace
+
+void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount)
+{
+    float* Hn_Sum = vector(1, residueCount);
+    float* O_Sum = vector(1, residueCount);
+    for (int r = 1; r <= residueCount; ++r) {
+        Hn_Sum[r] = 0.0f;
+        O_Sum[r] = 0.0f;
+        s2[r] = 0.0f;
+    }
+
+    contact_sums_reference(table, atomCount, residueCount, Hn_Sum, O_Sum);
+
+    // The carbonyl oxygen of the residue before a proline never counts.
+    for (int a = 1; a <= atomCount; ++a)
+        if (is_proline(table[a]) && a > 1 && table[a].resNum > 1) O_Sum[table[a].resNum - 1] = 0.0f;
+
+    for (int r = 2; r <= residueCount; ++r) {
+        const double contacts = 0.8 * static_cast<double>(Hn_Sum[r]) + 0.8 * static_cast<double>(O_Sum[r - 1]);
+        s2[r] = static_cast<float>(std::tanh(contacts));
+    }
+
+    write_order_parameters(s2, residueCount);
+
+    free_vector(Hn_Sum, 1, residueCount);
+    free_vector(O_Sum, 1, residueCount);
+}
+
+}  // namespace quelvar
