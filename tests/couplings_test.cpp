@@ -1,0 +1,132 @@
+// Residue-type base values, the five coupling relations and "Jc_pred.tab".
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "prediction/couplings.h"
+#include "prediction/random_coil.h"
+#include "tests/store_fixture.h"
+#include "tests/test_support.h"
+
+namespace quelvar {
+namespace {
+
+using testing::ScopedStore;
+using testing::TempDir;
+using testing::WorkingDirectory;
+
+std::string three_decimals(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+    return text;
+}
+
+TEST(CalcJcCaCbFree, BaseValueByResidueName)
+{
+    struct Case {
+        const char* name;
+        float base;
+    };
+    const Case cases[] = {{"ALA", 35.0f}, {"PRO", 33.0f}, {"ASN", 36.4f}, {"ASP", 36.4f}, {"SER", 37.4f},
+                          {"THR", 37.3f}, {"ARG", 34.3f}, {"GLY", 0.0f},  {"CYS", 0.0f},  {"ala", 0.0f},
+                          {"", 0.0f},     {"AL", 0.0f}};
+    const int n = static_cast<int>(std::size(cases));
+    ScopedStore store(1, n);
+    std::vector<std::string> names;
+    for (const Case& c : cases) names.emplace_back(c.name);
+    for (int i = 1; i <= n; ++i) ResidueName[i] = names[static_cast<std::size_t>(i - 1)].data();
+    calcJcCaCbFree(n, JcCaCbFree);
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(JcCaCbFree[i], cases[i - 1].base) << cases[i - 1].name;
+}
+
+struct Angles {
+    float phi, psi, theta, base;
+    const char* expected[5];  // columns 1..5 as printed
+};
+
+TEST(CalcCouplings, WorkedValuesOfTheRelations)
+{
+    const float M = DEFAULTVALUE;
+    const Angles cases[] = {
+        {M, M, 0.0f, 0.0f, {"7.080", nullptr, nullptr, "-9999.000", nullptr}},
+        {M, M, 180.0f, 0.0f, {"10.460", nullptr, nullptr, nullptr, nullptr}},
+        {120.0f, M, M, 0.0f, {nullptr, nullptr, "1.190", nullptr, nullptr}},
+        {0.0f, 0.0f, M, 33.0f, {nullptr, "141.658", nullptr, "36.191", "10.107"}},
+        {-65.0f, -40.0f, 175.0f, 37.4f, {"10.390", "146.209", "2.515", "41.277", "9.728"}},
+        {M, M, M, 35.0f, {"0.379", "137.304", "0.710", "35.654", "9.414"}},
+        {M, M, M, 0.0f, {"0.379", "137.304", "0.710", "-9999.000", "9.414"}},
+    };
+    const int n = static_cast<int>(std::size(cases));
+    ScopedStore store(1, n);
+    char empty[1] = "";
+    for (int i = 1; i <= n; ++i) {
+        const Angles& c = cases[i - 1];
+        Phi[i] = c.phi;
+        Psi[i] = c.psi;
+        Theta[i] = c.theta;
+        Ome[i] = M;
+        JcCaCbFree[i] = c.base;
+        ResidueName[i] = empty;
+    }
+    TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    calcCouplings(n);
+    for (int i = 1; i <= n; ++i) {
+        for (int col = 1; col <= 5; ++col) {
+            const char* expected = cases[i - 1].expected[col - 1];
+            if (expected == nullptr) continue;
+            EXPECT_EQ(three_decimals(JCcalcMatrix[i][col]), expected) << "case " << i << " column " << col;
+        }
+    }
+}
+
+TEST(CalcCouplings, TableFormat)
+{
+    ScopedStore store(1, 3);
+    char ala[] = "ALA", none[] = "";
+    for (int i = 1; i <= 3; ++i) {
+        Phi[i] = -65.0f;
+        Psi[i] = -40.0f;
+        Ome[i] = 180.0f;
+        Theta[i] = 175.0f;
+        JcCaCbFree[i] = 37.4f;
+        ResidueName[i] = ala;
+    }
+    Phi[1] = Theta[1] = Psi[3] = Ome[3] = DEFAULTVALUE;
+    ResidueName[2] = none;
+    TempDir dir;
+    testing::write_file(dir / "Jc_pred.tab", std::string(5000, 'x'));  // replaced, not appended to
+    WorkingDirectory cwd(dir.path());
+    calcCouplings(3);
+
+    std::istringstream table(testing::read_file("Jc_pred.tab"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(table, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0],
+              "# Residue    3J-HnHa    1J-CaHa    2J-CoCb    1J-CaCb     1J-NCa        Phi        Psi        Ome"
+              "      Theta");
+    EXPECT_EQ(lines[2],
+              "   2          10.390    146.209      2.515     41.277      9.728    -65.000    -40.000    180.000"
+              "    175.000");
+    EXPECT_EQ(lines[3].substr(0, 9), "   3  ALA");
+    EXPECT_EQ(lines[3].substr(64), "    -65.000  -9999.000  -9999.000    175.000");
+    for (const std::string& line : lines) EXPECT_EQ(line.size(), 108u);
+}
+
+TEST(CalcCouplings, NoResiduesGiveHeaderAlone)
+{
+    ScopedStore store(1, 1);
+    TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    calcCouplings(0);
+    EXPECT_EQ(testing::read_file("Jc_pred.tab").size(), 109u);
+}
+
+}  // namespace
+}  // namespace quelvar

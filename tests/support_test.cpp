@@ -1,0 +1,158 @@
+// Offset-indexed vectors and matrices, fatal reports and checked file opening.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "support/error_reports.h"
+#include "support/nr_arrays.h"
+#include "tests/test_support.h"
+
+namespace quelvar {
+namespace {
+
+using testing::TempDir;
+
+TEST(OffsetVector, FirstIndexIsSecondElementOfBlock)
+{
+    // The block of vector(lo, hi) starts at [lo - 1]: writing [lo - 1] .. [hi]
+    // must stay inside it (AddressSanitizer would see anything else).
+    struct Case {
+        int lo, hi;
+    };
+    for (const Case c : {Case{1, 5}, Case{1, 1}, Case{-3, 2}, Case{7, 9}}) {
+        float* v = vector(c.lo, c.hi);
+        for (int i = c.lo - 1; i <= c.hi; ++i) v[i] = static_cast<float>(i);
+        for (int i = c.lo; i <= c.hi; ++i) EXPECT_EQ(v[i], static_cast<float>(i));
+        EXPECT_EQ(&v[c.hi] - &v[c.lo - 1], c.hi - c.lo + 1);
+        free_vector(v, c.lo, c.hi);
+    }
+}
+
+TEST(OffsetVector, EmptyRangeHoldsOnlyTheSpare)
+{
+    float* v = vector(1, 0);
+    v[0] = 1.0f;  // the spare element is the whole block
+    free_vector(v, 1, 0);
+}
+
+TEST(OffsetMatrix, RowsFollowEachOtherInOneBlock)
+{
+    float** m = matrix(1, 3, 1, 5);
+    EXPECT_EQ(&m[2][1], &m[1][5] + 1);
+    EXPECT_EQ(&m[3][1], &m[2][5] + 1);
+    EXPECT_EQ(&m[3][5] - &m[1][1], 14);  // 15 cells behind one spare: 16 floats
+    free_matrix(m, 1, 3, 1, 5);
+}
+
+TEST(OffsetMatrix, InitialisationFillsExactlyTheRange)
+{
+    const int n = 4;
+    float** m = matrix(1, n, 1, 5);
+    float* first = &m[1][1] - 1;  // the spare element in front of the block
+    *first = 42.0f;
+    Matrix_Initialisierung(m, 1, n, 1, 5, -9999.0f);
+    EXPECT_EQ(*first, 42.0f);
+    for (int r = 1; r <= n; ++r)
+        for (int c = 1; c <= 5; ++c) EXPECT_EQ(m[r][c], -9999.0f);
+    Matrix_Initialisierung(m, 2, 1, 1, 5, 7.0f);  // an empty row range writes nothing
+    EXPECT_EQ(m[1][1], -9999.0f);
+    free_matrix(m, 1, n, 1, 5);
+}
+
+TEST(OffsetArraysDeath, AllocationFailureEndsWithThreeLineReport)
+{
+    // Ranges that cannot be laid out are refused like memory that cannot be had.
+    EXPECT_EXIT(vector(5, 1), ::testing::ExitedWithCode(1),
+                "^Numerical Recipes run-time error...\nallocation failure in vector\\(\\)\n"
+                "...now exiting to system...\n$");
+    EXPECT_EXIT(matrix(1, 0, 1, 5), ::testing::ExitedWithCode(1), "allocation failure 1 in matrix\\(\\)\n");
+    EXPECT_EXIT(matrix(1, 2, 5, 1), ::testing::ExitedWithCode(1), "allocation failure 2 in matrix\\(\\)\n");
+}
+
+TEST(ErrorReportsDeath, ReportsAreThreeLinesAndStatusOne)
+{
+    EXPECT_EXIT(nerror(""), ::testing::ExitedWithCode(1), "^run-time error...\n\n...now exiting to system...\n$");
+    EXPECT_EXIT(nerror_datei("x.pdb"), ::testing::ExitedWithCode(1),
+                "^run-time errror...\n'x.pdb' - There is no such file!\n...now exiting to system...\n$");
+}
+
+TEST(DateiOeffnen, OpensWhatCanBeOpened)
+{
+    TempDir dir;
+    std::FILE* stream = DateiOeffnen((dir / "out.txt").c_str(), "w");
+    ASSERT_NE(stream, nullptr);
+    std::fputs("x", stream);
+    close_output_file(stream, "out.txt");
+    EXPECT_EQ(testing::read_file(dir / "out.txt"), "x");
+}
+
+TEST(DateiOeffnenDeath, UnwritableFolderGivesMissingFileReport)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root can write into any folder";
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    testing::WorkingDirectory cwd(dir.path());
+    EXPECT_EXIT(DateiOeffnen("order_parameters.out", "w"), ::testing::ExitedWithCode(1),
+                "^run-time errror...\n'order_parameters.out' - There is no such file!\n"
+                "...now exiting to system...\n$");
+}
+
+TEST(DateiOeffnenDeath, MissingFolderGivesMissingFileReport)
+{
+    EXPECT_EXIT(DateiOeffnen("/nonexistent-folder/order_parameters.out", "w"), ::testing::ExitedWithCode(1),
+                "'/nonexistent-folder/order_parameters.out' - There is no such file!\n");
+}
+
+TEST(CloseOutputFileDeath, WriteErrorIsNotSuccess)
+{
+    EXPECT_EXIT(
+        {
+            std::FILE* full = std::fopen("/dev/full", "w");
+            std::fputs("data that cannot be stored\n", full);
+            close_output_file(full, "Jc_pred.tab");
+        },
+        ::testing::ExitedWithCode(1), "^run-time error...\nError writing file 'Jc_pred.tab'.\n...now exiting to system...\n$");
+}
+
+TEST(Gleich, ComparesWholeStrings)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int equal;
+    };
+    for (const Case c : {Case{"", "", 1}, Case{"ALA", "ALA", 1}, Case{"ALA", "ala", 0}, Case{"AL", "ALA", 0},
+                         Case{"ALA", "AL", 0}})
+        EXPECT_EQ(Gleich(c.a, c.b), c.equal) << c.a << " vs " << c.b;
+}
+
+std::vector<std::string> reported;
+void record_report(const char* message) { reported.emplace_back(message); }
+
+TEST(AufrufCheck, ReportsOnceUnlessCountIsTwo)
+{
+    for (const int count : {1, 2, 3}) {
+        reported.clear();
+        Aufruf_Check(count, record_report);
+        if (count == 2) {
+            EXPECT_TRUE(reported.empty());
+        } else {
+            ASSERT_EQ(reported.size(), 1u);
+            EXPECT_EQ(reported[0], "Eine Konfigurationsdatei muss angegeben werden!");
+        }
+    }
+}
+
+TEST(KontrollMeldung, WritesLineToStandardOutput)
+{
+    ::testing::internal::CaptureStdout();
+    KontrollMeldung("hello");
+    KontrollMeldung_Lesen("ignored");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "hello\n");
+}
+
+}  // namespace
+}  // namespace quelvar

@@ -1,0 +1,122 @@
+#include "tests/test_support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace quelvar::testing {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "quelvar-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    // Give back write permission that a test may have taken away.
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+WorkingDirectory::WorkingDirectory(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
+WorkingDirectory::~WorkingDirectory() { fs::current_path(previous_); }
+
+void write_file(const fs::path& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+namespace {
+
+std::string slurp(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& dir)
+{
+    TempDir capture;
+    const fs::path out_path = capture / "stdout";
+    const fs::path err_path = capture / "stderr";
+
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+
+    RunResult result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    const int out_fd = open(out_path.c_str(), O_RDONLY);
+    const int err_fd = open(err_path.c_str(), O_RDONLY);
+    result.out = slurp(out_fd);
+    result.err = slurp(err_fd);
+    close(out_fd);
+    close(err_fd);
+    return result;
+}
+
+RunResult run_quelvar(const fs::path& dir, const std::vector<std::string>& args)
+{
+    return run_program(QUELVAR_EXECUTABLE, args, dir);
+}
+
+fs::path shared_dir()
+{
+    const fs::path dir = QUELVAR_SHARED_DIR;
+    std::error_code ignored;
+    return fs::is_directory(dir / "golden", ignored) ? dir : fs::path();
+}
+
+std::string atom_line(int serial, const std::string& name, const std::string& resName, int resNum, double x,
+                      double y, double z)
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "ATOM  %5d %-4.4s %-3.3s A%4d    %8.3f%8.3f%8.3f  1.00  0.00           %c\n",
+                  serial, name.c_str(), resName.c_str(), resNum, x, y, z, name.size() > 1 ? name[1] : ' ');
+    return line;
+}
+
+}  // namespace quelvar::testing

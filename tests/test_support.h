@@ -1,0 +1,59 @@
+#pragma once
+// Helpers shared by the tests: temporary folders, files and runs of the program.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quelvar::testing {
+
+// A fresh folder that is removed again with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Makes a folder the working directory for the lifetime of the object.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::filesystem::path& dir);
+    ~WorkingDirectory();
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+void write_file(const std::filesystem::path& path, const std::string& content);
+std::string read_file(const std::filesystem::path& path);
+
+// The outcome of one run of a program.
+struct RunResult {
+    int status = -1;  // exit status, or -1 when the process did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs the built Quelvar with the given arguments in folder dir (stdin empty).
+RunResult run_quelvar(const std::filesystem::path& dir, const std::vector<std::string>& args);
+// Runs any program the same way.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& dir);
+
+// ../shared beside the project, or an empty path when it is absent.
+std::filesystem::path shared_dir();
+
+// An ATOM line of 80 columns with the fields at their columns.
+std::string atom_line(int serial, const std::string& name, const std::string& resName, int resNum, double x,
+                      double y, double z);
+
+}  // namespace quelvar::testing
