@@ -1,12 +1,10 @@
 #include "pdb/pdb_line_reader.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace quelvar {
 
-PdbLineReader::PdbLineReader(std::FILE* stream, const char* path) : stream_(stream), path_(path) {}
+PdbLineReader::PdbLineReader(PdbInput& input) : input_(input) {}
 
 void PdbLineReader::refill()
 {
@@ -16,17 +14,9 @@ void PdbLineReader::refill()
         end_ -= begin_;
         begin_ = 0;
     }
-    errno = 0;
-    const std::size_t got = std::fread(buffer_ + end_, 1, kBuffer - end_, stream_);
+    const std::size_t got = input_.read(buffer_ + end_, kBuffer - end_);
     end_ += got;
-    if (got == 0) {
-        if (std::ferror(stream_)) {
-            std::fprintf(stderr, "ERROR> %s: read error: %s\n", path_,
-                         errno != 0 ? std::strerror(errno) : "unknown error");
-            std::exit(1);
-        }
-        at_end_ = true;
-    }
+    if (got == 0) at_end_ = true;
 }
 
 bool PdbLineReader::next(std::string_view& piece)

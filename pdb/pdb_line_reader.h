@@ -2,25 +2,24 @@
 // Splits PDB text into the pieces that the reading passes examine.
 
 #include <cstddef>
-#include <cstdio>
 #include <string_view>
+
+#include "pdb/pdb_input.h"
 
 namespace quelvar {
 
 // Each piece holds at most 80 characters of the file and ends after a line
 // feed if one comes first; the line feed stays part of the piece. A longer
 // line thus comes in several pieces, columns 1-80 first, and each further
-// piece is examined as a line of its own. The stream is read in large
+// piece is examined as a line of its own. The input is read in large
 // blocks, so a piece costs a search for the line feed and no allocation.
 class PdbLineReader {
 public:
-    // path names the stream in the message of a read error.
-    PdbLineReader(std::FILE* stream, const char* path);
+    explicit PdbLineReader(PdbInput& input);
     PdbLineReader(const PdbLineReader&) = delete;
     PdbLineReader& operator=(const PdbLineReader&) = delete;
 
-    // The next piece, or false at the end of the input. A read error ends
-    // the run with a message naming the file.
+    // The next piece, or false at the end of the input.
     bool next(std::string_view& piece);
 
 private:
@@ -29,8 +28,7 @@ private:
     static constexpr std::size_t kPiece = 80;
     static constexpr std::size_t kBuffer = 1 << 16;
 
-    std::FILE* stream_;
-    const char* path_;
+    PdbInput& input_;
     char buffer_[kBuffer];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "pdb/pdb_fields.h"
+#include "pdb/pdb_input.h"
 #include "pdb/pdb_line_reader.h"
 
 namespace quelvar {
@@ -30,9 +32,9 @@ int residue_number_of(const PaddedRecord& record)
 // Calls visit(record) for every ATOM line before the end of the stream or
 // the first bare TER line.
 template <typename Visit>
-void for_each_atom_line(std::FILE* stream, const char* path, Visit visit)
+void for_each_atom_line(PdbInput& input, Visit visit)
 {
-    PdbLineReader reader(stream, path);
+    PdbLineReader reader(input);
     std::string_view piece;
     while (reader.next(piece)) {
         if (is_bare_ter_line(piece)) break;
@@ -51,36 +53,34 @@ void for_each_atom_line(std::FILE* stream, const char* path, Visit visit)
 
 int read_maxSerialNum(const char* path)
 {
-    std::FILE* stream = std::fopen(path, "r"); const int open_line = __LINE__;
-    if (stream == nullptr) {
+    const std::unique_ptr<PdbInput> input = open_pdb_input(path); const int open_line = __LINE__;
+    if (input == nullptr) {
         std::fprintf(stderr, "ERROR> %s (line %d): Error opening pdb file.\n", __FILE__, open_line);
         std::exit(1);
     }
     int largest = 0;
-    for_each_atom_line(stream, path, [&](const PaddedRecord& record) {
+    for_each_atom_line(*input, [&](const PaddedRecord& record) {
         const int serial = serial_of(record);
         if (serial > largest) largest = serial;
     });
-    std::fclose(stream);
     return largest;
 }
 
 int read_maxResNum(const char* path)
 {
-    std::FILE* stream = std::fopen(path, "r");
-    if (stream == nullptr) {
+    const std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    if (input == nullptr) {
         std::fprintf(stderr, "Error opening pdb file.");
         std::exit(1);
     }
     bool any = false;
     int largest = 0;
-    for_each_atom_line(stream, path, [&](const PaddedRecord& record) {
+    for_each_atom_line(*input, [&](const PaddedRecord& record) {
         if (serial_of(record) < 1) return;
         const int residue = residue_number_of(record);
         if (!any || residue > largest) largest = residue;
         any = true;
     });
-    std::fclose(stream);
     return largest;
 }
 
@@ -101,15 +101,15 @@ void require_usable_structure(const char* path, int serialNumMax, int resNumMax)
 
 int readpdb(const char* path, PdbAtom* table)
 {
-    std::FILE* stream = std::fopen(path, "r");
-    if (stream == nullptr) {
+    const std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    if (input == nullptr) {
         std::fprintf(stderr, "Error opening file.");
         std::exit(1);
     }
     for (int r = 1; r <= maxResNum; ++r) ResidueName[r][0] = '\0';
 
     int lastResNum = 0;
-    for_each_atom_line(stream, path, [&](const PaddedRecord& record) {
+    for_each_atom_line(*input, [&](const PaddedRecord& record) {
         const int s = serial_of(record);
         if (s < 1) return;  // no entry in the atom table
         const int resNum = residue_number_of(record);
@@ -129,7 +129,6 @@ int readpdb(const char* path, PdbAtom* table)
         atom.coord.z = read_coordinate_field(at_column(record, kZColumn), kCoordWidth);
         lastResNum = resNum;
     });
-    std::fclose(stream);
     return lastResNum;
 }
 

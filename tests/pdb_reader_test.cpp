@@ -67,12 +67,11 @@ std::vector<std::string> pieces_of(const std::string& text)
 {
     TempDir dir;
     write_file(dir / "in.pdb", text);
-    std::FILE* stream = std::fopen((dir / "in.pdb").c_str(), "r");
-    PdbLineReader reader(stream, "in.pdb");
+    const std::unique_ptr<PdbInput> input = open_pdb_input((dir / "in.pdb").c_str());
+    PdbLineReader reader(*input);
     std::vector<std::string> pieces;
     std::string_view piece;
     while (reader.next(piece)) pieces.emplace_back(piece);
-    std::fclose(stream);
     return pieces;
 }
 

@@ -1,0 +1,169 @@
+#include "pdb/pdb_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace quelvar {
+
+namespace {
+
+[[noreturn]] void report_read_error(const char* path, const char* reason)
+{
+    std::fprintf(stderr, "ERROR> %s: read error: %s\n", path, reason);
+    std::exit(1);
+}
+
+// Plain text straight from the file descriptor.
+class PlainInput final : public PdbInput {
+public:
+    PlainInput(int fd, const char* path) : fd_(fd), path_(path) {}
+    ~PlainInput() override { ::close(fd_); }
+
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, size);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) report_read_error(path_, std::strerror(errno));
+        }
+    }
+
+private:
+    int fd_;
+    const char* path_;
+};
+
+// gzip data decompressed by zlib; several concatenated members are read as
+// one text, as gunzip does. zlib also passes text that is not compressed
+// through unchanged.
+class GzipInput final : public PdbInput {
+public:
+    GzipInput(gzFile file, const char* path) : file_(file), path_(path) {}
+    ~GzipInput() override { gzclose_r(file_); }
+
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        const unsigned request = size > (1u << 30) ? (1u << 30) : static_cast<unsigned>(size);
+        const int got = gzread(file_, buffer, request);
+        if (got < 0) {
+            int code = 0;
+            const char* message = gzerror(file_, &code);
+            report_gzip_error(code == Z_ERRNO ? std::strerror(errno) : message);
+        }
+        // A member that stops before its end (a truncated download) is an
+        // error, not the end of the text.
+        if (got == 0) {
+            int code = 0;
+            const char* message = gzerror(file_, &code);
+            if (code != Z_OK) report_gzip_error(message);
+        }
+        return static_cast<std::size_t>(got);
+    }
+
+private:
+    [[noreturn]] void report_gzip_error(const char* reason)
+    {
+        // zlib names a descriptor "<fd:N>: " in front of its message.
+        if (std::strncmp(reason, "<fd:", 4) == 0 && std::strstr(reason, ": ") != nullptr)
+            reason = std::strstr(reason, ": ") + 2;
+        const std::string text = std::string("corrupt or truncated gzip data (") + reason + ")";
+        report_read_error(path_, text.c_str());
+    }
+
+    gzFile file_;
+    const char* path_;
+};
+
+// A pass over text kept in memory.
+class MemoryInput final : public PdbInput {
+public:
+    explicit MemoryInput(const std::string& text) : text_(text) {}
+
+    std::size_t read(char* buffer, std::size_t size) override
+    {
+        const std::size_t count = std::min(size, text_.size() - offset_);
+        std::memcpy(buffer, text_.data() + offset_, count);
+        offset_ += count;
+        return count;
+    }
+
+private:
+    const std::string& text_;
+    std::size_t offset_ = 0;
+};
+
+bool starts_with_gzip_magic(int fd)
+{
+    unsigned char magic[2];
+    const ssize_t got = ::pread(fd, magic, 2, 0);
+    return got == 2 && magic[0] == 0x1f && magic[1] == 0x8b;
+}
+
+std::unique_ptr<PdbInput> decompressing_input(int fd, const char* path)
+{
+    // zlib reads plain text through unchanged, so a stream of unknown kind
+    // goes through it; a regular file that is not compressed is read directly.
+    gzFile file = gzdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
+        report_read_error(path, "out of memory");
+    }
+    gzbuffer(file, 1 << 17);
+    return std::make_unique<GzipInput>(file, path);
+}
+
+// Text of inputs that can be read only once, by path.
+std::map<std::string, std::string>& kept_texts()
+{
+    static std::map<std::string, std::string> texts;
+    return texts;
+}
+
+const std::string& keep_whole_text(int fd, const char* path)
+{
+    std::string text;
+    std::unique_ptr<PdbInput> input = decompressing_input(fd, path);
+    char buffer[1 << 16];
+    while (const std::size_t got = input->read(buffer, sizeof buffer)) {
+        if (text.size() + got > kMaxStreamedInput) {
+            std::fprintf(stderr,
+                         "ERROR> %s: input that is not a regular file is limited to %zu bytes; "
+                         "save it to a file first.\n",
+                         path, kMaxStreamedInput);
+            std::exit(1);
+        }
+        text.append(buffer, got);
+    }
+    return kept_texts()[path] = std::move(text);
+}
+
+}  // namespace
+
+std::unique_ptr<PdbInput> open_pdb_input(const char* path)
+{
+    const auto kept = kept_texts().find(path);
+    if (kept != kept_texts().end()) return std::make_unique<MemoryInput>(kept->second);
+
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+        return std::make_unique<MemoryInput>(keep_whole_text(fd, path));
+    if (S_ISREG(status.st_mode) && starts_with_gzip_magic(fd)) return decompressing_input(fd, path);
+    return std::make_unique<PlainInput>(fd, path);
+}
+
+}  // namespace quelvar
