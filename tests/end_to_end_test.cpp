@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "tests/test_support.h"
@@ -42,8 +41,14 @@ TEST(Run, MissingFileFailsInFirstScan)
     TempDir dir;
     const auto run = run_quelvar(dir.path(), {"no-such.pdb"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(std::regex_match(run.err, std::regex("ERROR> pdb/read_pdb\\.cpp \\(line [0-9]+\\): Error opening pdb file\\.\n")))
-        << run.err;
+    // The message names the source file and line of the failing open.
+    const std::string prefix = "ERROR> pdb/read_pdb.cpp (line ";
+    const std::string suffix = "): Error opening pdb file.\n";
+    ASSERT_GT(run.err.size(), prefix.size() + suffix.size()) << run.err;
+    EXPECT_EQ(run.err.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(run.err.substr(run.err.size() - suffix.size()), suffix);
+    const std::string line = run.err.substr(prefix.size(), run.err.size() - prefix.size() - suffix.size());
+    EXPECT_EQ(line.find_first_not_of("0123456789"), std::string::npos) << line;
     EXPECT_TRUE(no_output_files(dir));
 }
 
