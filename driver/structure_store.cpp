@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/end_run.h"
 #include "support/nr_arrays.h"
 #include "support/nrerror.h"
 #include "support/offset_array.h"
@@ -37,7 +38,7 @@ char* residue_name_characters = nullptr;
 [[noreturn]] void record_allocation_failure()
 {
     std::fprintf(stderr, "allocation failure in ivector\n");
-    std::exit(1);
+    end_run(1);
 }
 
 }  // namespace

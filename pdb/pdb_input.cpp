@@ -5,12 +5,15 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+
+#include "support/end_run.h"
 
 namespace quelvar {
 
@@ -19,7 +22,7 @@ namespace {
 [[noreturn]] void report_read_error(const char* path, const char* reason)
 {
     std::fprintf(stderr, "ERROR> %s: read error: %s\n", path, reason);
-    std::exit(1);
+    end_run(1);
 }
 
 // Plain text straight from the file descriptor.
@@ -139,7 +142,7 @@ const std::string& keep_whole_text(int fd, const char* path)
                          "ERROR> %s: input that is not a regular file is limited to %zu bytes; "
                          "save it to a file first.\n",
                          path, kMaxStreamedInput);
-            std::exit(1);
+            end_run(1);
         }
         text.append(buffer, got);
     }

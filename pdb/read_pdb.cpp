@@ -9,6 +9,7 @@
 #include "pdb/pdb_fields.h"
 #include "pdb/pdb_input.h"
 #include "pdb/pdb_line_reader.h"
+#include "support/end_run.h"
 
 namespace quelvar {
 
@@ -46,7 +47,7 @@ void for_each_atom_line(PdbInput& input, Visit visit)
 [[noreturn]] void report_changed_file(const char* path)
 {
     std::fprintf(stderr, "ERROR> %s: the file changed while it was being read.\n", path);
-    std::exit(1);
+    end_run(1);
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ int read_maxSerialNum(const char* path)
     const std::unique_ptr<PdbInput> input = open_pdb_input(path); const int open_line = __LINE__;
     if (input == nullptr) {
         std::fprintf(stderr, "ERROR> %s (line %d): Error opening pdb file.\n", __FILE__, open_line);
-        std::exit(1);
+        end_run(1);
     }
     int largest = 0;
     for_each_atom_line(*input, [&](const PaddedRecord& record) {
@@ -71,7 +72,7 @@ int read_maxResNum(const char* path)
     const std::unique_ptr<PdbInput> input = open_pdb_input(path);
     if (input == nullptr) {
         std::fprintf(stderr, "Error opening pdb file.");
-        std::exit(1);
+        end_run(1);
     }
     bool any = false;
     int largest = 0;
@@ -91,11 +92,11 @@ void require_usable_structure(const char* path, int serialNumMax, int resNumMax)
                      "ERROR> %s: no ATOM record with a serial number of at least 1 before the end of the file "
                      "or a bare TER line.\n",
                      path);
-        std::exit(1);
+        end_run(1);
     }
     if (resNumMax < 1) {
         std::fprintf(stderr, "ERROR> %s: no ATOM record with a residue number of at least 1.\n", path);
-        std::exit(1);
+        end_run(1);
     }
 }
 
@@ -104,7 +105,7 @@ int readpdb(const char* path, PdbAtom* table)
     const std::unique_ptr<PdbInput> input = open_pdb_input(path);
     if (input == nullptr) {
         std::fprintf(stderr, "Error opening file.");
-        std::exit(1);
+        end_run(1);
     }
     for (int r = 1; r <= maxResNum; ++r) ResidueName[r][0] = '\0';
 

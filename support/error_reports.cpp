@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "support/end_run.h"
+
 namespace quelvar {
 
 void nerror(const char* message)
@@ -11,7 +13,7 @@ void nerror(const char* message)
     std::fprintf(stderr, "run-time error...\n");
     std::fprintf(stderr, "%s\n", message);
     std::fprintf(stderr, "...now exiting to system...\n");
-    std::exit(1);
+    end_run(1);
 }
 
 void nerror_datei(const char* path)
@@ -19,7 +21,7 @@ void nerror_datei(const char* path)
     std::fprintf(stderr, "run-time errror...\n");
     std::fprintf(stderr, "'%s' - There is no such file!\n", path);
     std::fprintf(stderr, "...now exiting to system...\n");
-    std::exit(1);
+    end_run(1);
 }
 
 std::FILE* DateiOeffnen(const char* path, const char* mode)

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/end_run.h"
+
 namespace quelvar {
 
 void nrerror(const char* text)
@@ -10,7 +12,7 @@ void nrerror(const char* text)
     std::fprintf(stderr, "Numerical Recipes run-time error...\n");
     std::fprintf(stderr, "%s\n", text);
     std::fprintf(stderr, "...now exiting to system...\n");
-    std::exit(1);
+    end_run(1);
 }
 
 }  // namespace quelvar
