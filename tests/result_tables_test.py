@@ -1,0 +1,251 @@
+#!/usr/bin/python3
+"""Reading run results, splitting ensembles and gathering runs into tables.
+
+Usage: result_tables_test.py SOURCE_DIR
+"""
+
+import gzip
+import math
+import os
+import sys
+import tempfile
+import unittest
+
+SOURCE_DIR = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "workflow", "scripts"))
+
+import gather_runs  # noqa: E402
+import quelvar_tables  # noqa: E402
+import split_models  # noqa: E402
+
+HEADER = ("# Residue    3J-HnHa    1J-CaHa    2J-CoCb    1J-CaCb     1J-NCa        Phi        Psi"
+          "        Ome      Theta\n")
+
+
+def jc_row(number, name, *values):
+    text = f"{number:4d} {name:>4s}"
+    for value in values:
+        text += f" {value:>10s}" if isinstance(value, str) else f" {value:10.3f}"
+    return text + "\n"
+
+
+def write(path, text, mode="w"):
+    with open(path, mode) as stream:
+        stream.write(text)
+
+
+def read(path, mode="r"):
+    with open(path, mode) as stream:
+        return stream.read()
+
+
+def make_run(folder, rows, s2_lines):
+    os.makedirs(folder, exist_ok=True)
+    write(os.path.join(folder, "Jc_pred.tab"), HEADER + "".join(rows))
+    write(os.path.join(folder, "order_parameters.out"), "".join(s2_lines))
+    return folder
+
+
+class Temp(unittest.TestCase):
+    def setUp(self):
+        self._temp = tempfile.TemporaryDirectory(prefix="quelvar-tables-")
+        self.dir = self._temp.name
+
+    def tearDown(self):
+        self._temp.cleanup()
+
+
+# Rows as Quelvar prints them, the awkward ones included: a residue number
+# without atoms (empty name, couplings from marker angles), an undefined
+# torsion, a residue number wider than its field.
+UNUSUAL_ROWS = [
+    jc_row(1, "MET", 0.379, 141.716, 0.710, -9999.0, 10.973, -9999.0, 135.036, 179.966, -9999.0),
+    jc_row(2, "", 0.379, 137.304, 0.710, -9999.0, 9.414, -9999.0, -9999.0, -9999.0, -9999.0),
+    jc_row(3, "GLY", 6.317, "nan", 0.690, -9999.0, "-nan", 79.991, "-nan", 179.980, 18.645),
+    jc_row(10000, "ALA", 8.475, 142.015, 2.011, 38.120, 11.121, -91.064, 137.975, 180.0, -152.364),
+]
+UNUSUAL_S2 = ["_2            0.009\n", "GLY_3           nan\n", "ALA_10000      0.350\n"]
+
+
+class ReadRun(Temp):
+    def test_rows_keep_text_and_name(self):
+        residues = quelvar_tables.read_run(make_run(self.dir, UNUSUAL_ROWS, UNUSUAL_S2))
+        cases = [  # number, name, column, text
+            (1, "MET", "1J-CaCb", "-9999.000"),
+            (1, "MET", "Psi", "135.036"),
+            (2, "", "1J-NCa", "9.414"),
+            (3, "GLY", "1J-CaHa", "nan"),
+            (3, "GLY", "1J-NCa", "-nan"),
+            (10000, "ALA", "Theta", "-152.364"),
+        ]
+        by_number = {residue.number: residue for residue in residues}
+        self.assertEqual([r.number for r in residues], [1, 2, 3, 10000])
+        for number, name, column, text in cases:
+            with self.subTest(number=number, column=column):
+                self.assertEqual(by_number[number].name, name)
+                self.assertEqual(by_number[number].texts[column], text)
+        self.assertEqual([by_number[n].s2_text for n in (1, 2, 3, 10000)], [None, "0.009", "nan", "0.350"])
+
+    def test_values_that_are_not_predictions_are_missing(self):
+        residues = {r.number: r for r in quelvar_tables.read_run(make_run(self.dir, UNUSUAL_ROWS, UNUSUAL_S2))}
+        cases = [  # number, column, expected value (None: missing)
+            (1, "3J-HnHa", None),    # computed from a marker theta
+            (1, "1J-CaHa", None),    # marker phi
+            (1, "2J-CoCb", None),
+            (1, "1J-CaCb", None),    # the marker itself
+            (1, "Psi", 135.036),
+            (1, "Phi", None),
+            (1, "S2", None),         # no line in order_parameters.out
+            (2, "1J-NCa", None),     # no atoms: every angle is the marker
+            (2, "S2", 0.009),
+            (3, "1J-CaHa", None),    # nan
+            (3, "2J-CoCb", 0.690),   # depends on phi only
+            (3, "3J-HnHa", 6.317),
+            (3, "1J-NCa", None),     # computed from an undefined psi
+            (3, "S2", None),         # nan
+            (10000, "1J-CaCb", 38.120),
+            (10000, "S2", 0.350),
+        ]
+        for number, column, expected in cases:
+            with self.subTest(number=number, column=column):
+                self.assertEqual(residues[number].value(column), expected)
+
+    def test_files_that_are_absent_or_not_quelvar_output_are_refused(self):
+        good_row = UNUSUAL_ROWS[0]
+        cases = [  # what, rows, order-parameter lines, expected part of the message
+            ("garbled row", [good_row, "   2  GLN  oops\n"], [], "Jc_pred.tab line 3: not a row"),
+            ("short row", [good_row[:60] + "\n"], [], "Jc_pred.tab line 2: not a row"),
+            ("bad order parameter", [good_row], ["MET_1 x\n"], "order_parameters.out line 1: not a line"),
+            ("no underscore", [good_row], ["MET1      0.100\n"], "order_parameters.out line 1: not a line"),
+            ("unknown residue", [good_row], ["GLN_2         0.350\n"], "residue 2 has no row"),
+        ]
+        for index, (what, rows, s2_lines, message) in enumerate(cases):
+            with self.subTest(what):
+                folder = make_run(os.path.join(self.dir, str(index)), rows, s2_lines)
+                with self.assertRaises(quelvar_tables.TableError) as caught:
+                    quelvar_tables.read_run(folder)
+                self.assertIn(message, str(caught.exception))
+        with self.assertRaises(quelvar_tables.TableError) as caught:
+            quelvar_tables.read_run(os.path.join(self.dir, "absent"))
+        self.assertIn("Jc_pred.tab: No such file or directory", str(caught.exception))
+
+    def test_shipped_example(self):
+        residues = quelvar_tables.read_run(os.path.join(SOURCE_DIR, "examples", "expected"))
+        self.assertEqual(len(residues), 14)
+        self.assertEqual((residues[11].name, residues[11].s2_text), ("PRO", None))
+        self.assertEqual((residues[1].name, residues[1].value("S2")), ("GLN", 0.350))
+
+
+def atom(serial, name, residue, number, x=1.0):
+    return f"ATOM  {serial:5d} {name:4s} {residue:3s} A{number:4d}    {x:8.3f}{2.0:8.3f}{3.0:8.3f}  1.00  0.00\n"
+
+
+# A two-model ensemble as the wwPDB writes it, with CR LF line ends, a
+# mid-chain HETATM residue and records between and after the models.
+ENSEMBLE = ("HEADER    TOXIN                                   05-SEP-07   1ABC\n"
+            "TITLE     TWO MODELS\n"
+            "REMARK   2 NOT COPIED\n"
+            "CRYST1    1.000    1.000    1.000  90.00  90.00  90.00 P 1           1\n"
+            "MODEL        1\n"
+            + atom(1, " N  ", "GLY", 1) + "HETATM    2  CA  SME A   2       1.000   2.000   3.000\n"
+            + "TER       3      GLY A   1\n"
+            "ENDMDL\n"
+            "MODEL        2\n"
+            + atom(1, " N  ", "GLY", 1, 5.0) + atom(2, " CA ", "GLY", 1, 6.0)
+            + "ENDMDL\n"
+            "CONECT    1    2\n"
+            "MASTER        0    0    0    0    0    0    0    0    2    1    1    0\n"
+            "END\n").replace("\n", "\r\n")
+
+MODEL_HEADER = ("HEADER    TOXIN                                   05-SEP-07   1ABC\r\n"
+                "TITLE     TWO MODELS\r\n"
+                "CRYST1    1.000    1.000    1.000  90.00  90.00  90.00 P 1           1\r\n")
+EXPECTED_MODELS = {
+    "model_1.pdb": MODEL_HEADER + (atom(1, " N  ", "GLY", 1).replace("\n", "\r\n")
+                                   + "HETATM    2  CA  SME A   2       1.000   2.000   3.000\r\n"
+                                   + "TER       3      GLY A   1\r\n" + "END\r\n"),
+    "model_2.pdb": MODEL_HEADER + (atom(1, " N  ", "GLY", 1, 5.0) + atom(2, " CA ", "GLY", 1, 6.0)).replace(
+        "\n", "\r\n") + "END\r\n",
+}
+
+
+class SplitModels(Temp):
+    def split(self, text, compress=False, name="in.pdb"):
+        path = os.path.join(self.dir, name)
+        data = text.encode("ascii")
+        write(path, gzip.compress(data) if compress else data, "wb")
+        folder = os.path.join(self.dir, "models-" + name)
+        count = split_models.split_models(path, folder)
+        files = {entry: read(os.path.join(folder, entry), "rb").decode("ascii") for entry in os.listdir(folder)}
+        return count, files
+
+    def test_each_model_becomes_a_file_with_its_block_verbatim(self):
+        for compress in (False, True):
+            with self.subTest(compressed=compress):
+                count, files = self.split(ENSEMBLE, compress, "ens.pdb.gz" if compress else "ens.pdb")
+                self.assertEqual(count, 2)
+                self.assertEqual(files, EXPECTED_MODELS)
+
+    def test_files_with_fewer_than_two_models_are_not_split(self):
+        single = "MODEL        1\n" + atom(1, " N  ", "GLY", 1) + "ENDMDL\nEND\n"
+        plain = atom(1, " N  ", "GLY", 1) + "END\n"
+        for what, text in (("one model", single), ("no model", plain)):
+            with self.subTest(what):
+                self.assertEqual(self.split(text, name=what.replace(" ", "_")), (0, {}))
+
+    def test_model_without_endmdl_ends_at_the_next_model_or_the_end(self):
+        text = ("MODEL        1\n" + atom(1, " N  ", "GLY", 1) + "MODEL        2\n" + atom(1, " N  ", "ALA", 1))
+        text = text[:-1]  # no final line feed
+        count, files = self.split(text)
+        self.assertEqual(count, 2)
+        self.assertEqual(files, {"model_1.pdb": atom(1, " N  ", "GLY", 1) + "END\n",
+                                 "model_2.pdb": atom(1, " N  ", "ALA", 1) + "END\n"})
+
+
+class Gather(Temp):
+    def test_residue_table_holds_every_row_of_every_run(self):
+        first = make_run(os.path.join(self.dir, "a"), UNUSUAL_ROWS[:2], ["_2            0.009\n"])
+        second = make_run(os.path.join(self.dir, "b"), UNUSUAL_ROWS[2:3], [])
+        out = os.path.join(self.dir, "residues.tsv")
+        gather_runs.write_residue_table([("peptide", None, first), ("nmr", 3, second)], out)
+        self.assertEqual(read(out), "\n".join([
+            "structure\tmodel\tresidue\tname\t3J-HnHa\t1J-CaHa\t2J-CoCb\t1J-CaCb\t1J-NCa\tPhi\tPsi\tOme\tTheta\tS2",
+            "peptide\tNA\t1\tMET\t0.379\t141.716\t0.710\t-9999.000\t10.973\t-9999.000\t135.036\t179.966\t-9999.000\tNA",
+            "peptide\tNA\t2\t\t0.379\t137.304\t0.710\t-9999.000\t9.414\t-9999.000\t-9999.000\t-9999.000\t-9999.000"
+            "\t0.009",
+            "nmr\t3\t3\tGLY\t6.317\tnan\t0.690\t-9999.000\t-nan\t79.991\t-nan\t179.980\t18.645\tNA",
+        ]) + "\n")
+
+    def test_ensemble_summary_counts_only_predictions(self):
+        angles = (-60.0, -45.0, 180.0, -120.0)
+        models = [  # 3J-HnHa, 1J-CaCb of residue 2; S2 line of residue 2 or None
+            (4.0, 38.0, "GLN_2         0.300\n"),
+            (6.0, 40.0, "GLN_2         0.500\n"),
+            (8.0, -9999.0, None),
+        ]
+        runs = [("single", None, make_run(os.path.join(self.dir, "single"), [UNUSUAL_ROWS[0]], []))]
+        for k, (hnha, cacb, s2) in enumerate(models, start=1):
+            rows = [UNUSUAL_ROWS[0], jc_row(2, "GLN", hnha, 142.0, 2.0, cacb, 11.0, *angles)]
+            runs.append(("nmr", k, make_run(os.path.join(self.dir, f"m{k}"), rows, [s2] if s2 else [])))
+        out = os.path.join(self.dir, "ensembles.tsv")
+        gather_runs.write_ensemble_summary(runs, out)
+        lines = [line.split("\t") for line in read(out).splitlines()]
+        header, rows = lines[0], [dict(zip(lines[0], line)) for line in lines[1:]]
+        self.assertEqual(header[:4], ["structure", "residue", "name", "models"])
+        self.assertEqual([(r["structure"], r["residue"]) for r in rows], [("nmr", "1"), ("nmr", "2")])
+        cases = [  # residue row, column, expected text
+            (0, "models", "3"), (0, "3J-HnHa_n", "0"), (0, "3J-HnHa_mean", "NA"), (0, "1J-NCa_sd", "NA"),
+            (0, "S2_n", "0"),
+            (1, "name", "GLN"), (1, "3J-HnHa_mean", "6.000"), (1, "3J-HnHa_sd", "2.000"), (1, "3J-HnHa_n", "3"),
+            (1, "1J-CaCb_mean", "39.000"), (1, "1J-CaCb_sd", f"{math.sqrt(2):.3f}"), (1, "1J-CaCb_n", "2"),
+            (1, "1J-CaHa_sd", "0.000"), (1, "S2_mean", "0.400"), (1, "S2_n", "2"),
+        ]
+        for index, column, expected in cases:
+            with self.subTest(residue=index + 1, column=column):
+                self.assertEqual(rows[index][column], expected)
+        self.assertNotIn("Phi_mean", header)  # angles are not averaged across the wrap at 180 degrees
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=1)

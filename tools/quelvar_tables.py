@@ -1,0 +1,142 @@
+"""Reading the two result files of a Quelvar run.
+
+A run writes "Jc_pred.tab" (one row per residue number: five couplings and
+four torsions) and "order_parameters.out" (one line per residue with an
+order parameter). Both are fixed-format text; this module turns them into
+rows that keep every number both as the text Quelvar printed and as a float,
+and knows which numbers are not predictions at all.
+
+Used by the plot command and by the workflow that gathers many runs.
+"""
+
+import math
+import os
+
+COUPLINGS = ("3J-HnHa", "1J-CaHa", "2J-CoCb", "1J-CaCb", "1J-NCa")
+ANGLES = ("Phi", "Psi", "Ome", "Theta")
+COLUMNS = COUPLINGS + ANGLES
+
+# The angles each coupling relation is computed from. Quelvar evaluates the
+# relations even for an angle that holds the missing-value marker, which
+# gives an ordinary-looking number (0.379 Hz for "3J-HnHa" without a theta);
+# such a number is not a prediction.
+COUPLING_ANGLES = {
+    "3J-HnHa": ("Theta",),
+    "1J-CaHa": ("Psi", "Phi"),
+    "2J-CoCb": ("Phi",),
+    "1J-CaCb": ("Psi", "Phi"),
+    "1J-NCa": ("Phi", "Psi"),
+}
+
+MISSING = -9999.0
+
+JC_FILE = "Jc_pred.tab"
+S2_FILE = "order_parameters.out"
+
+
+class TableError(Exception):
+    """A result file that is absent or not in the format Quelvar writes."""
+
+
+class Residue:
+    """One row of Jc_pred.tab, with the order parameter of its residue."""
+
+    __slots__ = ("number", "name", "texts", "values", "s2_text", "s2")
+
+    def __init__(self, number, name, texts):
+        self.number = number
+        self.name = name
+        self.texts = dict(zip(COLUMNS, texts))
+        self.values = {column: float(text) for column, text in self.texts.items()}
+        self.s2_text = None
+        self.s2 = None
+
+    def value(self, column):
+        """The predicted value of a column, or None where there is none.
+
+        A coupling or angle that is the marker -9999.000 or not a number is
+        missing, and so is a coupling computed from a marker angle.
+        S2 is missing where order_parameters.out has no line for the residue.
+        """
+        if column == "S2":
+            return self.s2
+        number = self.values[column]
+        if not is_value(number):
+            return None
+        for angle in COUPLING_ANGLES.get(column, ()):
+            if not is_value(self.values[angle]):
+                return None
+        return number
+
+
+def is_value(number):
+    return not math.isnan(number) and number != MISSING
+
+
+def _parse_jc_row(line, where):
+    # "%4d %4s" then nine fields of " %10.3f". A number or value wider than
+    # its field pushes the rest to the right, so only the residue name is
+    # taken by position: the four characters after the number and a blank.
+    stripped = line.lstrip(" ")
+    end = len(stripped) - len(stripped.lstrip("-0123456789"))
+    if end == 0:
+        raise TableError(f"{where}: not a row of {JC_FILE}")
+    number_text = stripped[:end]
+    rest = stripped[end:]
+    if not rest.startswith(" "):
+        raise TableError(f"{where}: not a row of {JC_FILE}")
+    name = rest[1:5].strip()
+    fields = rest[5:].split()
+    if len(fields) != len(COLUMNS) or not rest[5:6].isspace():
+        raise TableError(f"{where}: not a row of {JC_FILE}")
+    try:
+        return Residue(int(number_text), name, fields)
+    except ValueError:
+        raise TableError(f"{where}: not a row of {JC_FILE}") from None
+
+
+def _parse_s2_line(line, where):
+    # "%s_%-4d %10.3f": the residue name (possibly empty), an underscore, the
+    # residue number padded with blanks, and the value.
+    key, _, value_text = line.rstrip().rpartition(" ")
+    _, underscore, number_text = key.rstrip().rpartition("_")
+    try:
+        if not underscore:
+            raise ValueError
+        number = int(number_text)
+        value = float(value_text)
+    except ValueError:
+        raise TableError(f"{where}: not a line of {S2_FILE}") from None
+    return number, value_text, value
+
+
+def _read_lines(path):
+    try:
+        with open(path, encoding="ascii", errors="replace", newline="\n") as stream:
+            return stream.read().splitlines()
+    except OSError as error:
+        raise TableError(f"{path}: {error.strerror}") from None
+
+
+def read_run(directory):
+    """The residues of one run directory, in ascending residue number."""
+    jc_path = os.path.join(directory, JC_FILE)
+    s2_path = os.path.join(directory, S2_FILE)
+    jc_lines = _read_lines(jc_path)
+    s2_lines = _read_lines(s2_path)
+    if not jc_lines or not jc_lines[0].startswith("# Residue"):
+        raise TableError(f"{jc_path}: no header line")
+    residues = []
+    by_number = {}
+    for index, line in enumerate(jc_lines[1:], start=2):
+        residue = _parse_jc_row(line, f"{jc_path} line {index}")
+        residues.append(residue)
+        by_number[residue.number] = residue
+    for index, line in enumerate(s2_lines, start=1):
+        number, text, value = _parse_s2_line(line, f"{s2_path} line {index}")
+        residue = by_number.get(number)
+        if residue is None:
+            raise TableError(f"{s2_path} line {index}: residue {number} has no row in {JC_FILE}")
+        residue.s2_text = text
+        residue.s2 = value if not math.isnan(value) else None
+    return residues

@@ -1,0 +1,81 @@
+"""Gather the results of many Quelvar runs into two tab-separated tables.
+
+A run is (structure, model, folder): the structure's name, the model number
+for a model of a split ensemble (None otherwise) and the folder that holds
+the run's "Jc_pred.tab" and "order_parameters.out".
+
+residues.tsv, one row per run and residue number, in the order of the runs
+given and then of the residue numbers:
+    structure  model  residue  name  3J-HnHa 1J-CaHa 2J-CoCb 1J-CaCb 1J-NCa
+    Phi Psi Ome Theta  S2
+The numbers are the text of the two files as Quelvar wrote them: -9999.000
+marks a value that cannot be computed, nan an undefined torsion, and S2 is
+the value of order_parameters.out. model and S2 are NA where they do not
+apply (not a model of an ensemble; no order-parameter line). name is empty
+for a residue number without atoms.
+
+ensembles.tsv, one row per ensemble and residue number:
+    structure  residue  name  models  then, for each of 3J-HnHa 1J-CaHa
+    2J-CoCb 1J-CaCb 1J-NCa S2, the columns <q>_mean <q>_sd <q>_n
+models counts the models that have a row for the residue, <q>_n those with
+a value of q. A value counts only where it is a prediction: not -9999.000,
+not nan, not a coupling computed from a -9999.000 angle, and for S2 only
+where order_parameters.out has a line. The standard deviation is that of a
+sample (n - 1 in the denominator); it is NA below two values, the mean NA
+without any.
+"""
+
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "tools"))
+import quelvar_tables  # noqa: E402
+
+RESIDUE_COLUMNS = ("structure", "model", "residue", "name") + quelvar_tables.COLUMNS + ("S2",)
+SUMMARY_QUANTITIES = quelvar_tables.COUPLINGS + ("S2",)
+SUMMARY_COLUMNS = ("structure", "residue", "name", "models") + tuple(
+    f"{quantity}_{statistic}" for quantity in SUMMARY_QUANTITIES for statistic in ("mean", "sd", "n"))
+NA = "NA"
+
+
+def write_residue_table(runs, path):
+    with open(path, "w", encoding="ascii", errors="replace", newline="\n") as table:
+        table.write("\t".join(RESIDUE_COLUMNS) + "\n")
+        for structure, model, folder in runs:
+            for residue in quelvar_tables.read_run(folder):
+                fields = [structure, NA if model is None else str(model), str(residue.number), residue.name]
+                fields += [residue.texts[column] for column in quelvar_tables.COLUMNS]
+                fields.append(NA if residue.s2_text is None else residue.s2_text)
+                table.write("\t".join(fields) + "\n")
+
+
+def summarise(values):
+    if not values:
+        return NA, NA, "0"
+    mean = f"{statistics.fmean(values):.3f}"
+    sd = f"{statistics.stdev(values):.3f}" if len(values) > 1 else NA
+    return mean, sd, str(len(values))
+
+
+def write_ensemble_summary(runs, path):
+    """Summarise, per structure, the runs that are models of it."""
+    ensembles = {}
+    for structure, model, folder in runs:
+        if model is not None:
+            ensembles.setdefault(structure, []).append(folder)
+    with open(path, "w", encoding="ascii", errors="replace", newline="\n") as table:
+        table.write("\t".join(SUMMARY_COLUMNS) + "\n")
+        for structure, folders in ensembles.items():
+            by_number = {}
+            for folder in folders:
+                for residue in quelvar_tables.read_run(folder):
+                    by_number.setdefault(residue.number, []).append(residue)
+            for number in sorted(by_number):
+                rows = by_number[number]
+                name = next((row.name for row in rows if row.name), "")
+                fields = [structure, str(number), name, str(len(rows))]
+                for quantity in SUMMARY_QUANTITIES:
+                    values = [row.value(quantity) for row in rows]
+                    fields += summarise([value for value in values if value is not None])
+                table.write("\t".join(fields) + "\n")
