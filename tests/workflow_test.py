@@ -1,0 +1,189 @@
+#!/usr/bin/python3
+"""The Snakemake workflow runs Quelvar on a folder of structures and gathers them.
+
+Three structures of ../shared/data (one of them gzip-compressed) and one NMR
+ensemble run locally with -j 2; the gathered tables are checked against the
+stored expected outputs and against a run of Quelvar on one model.
+Exits with 77 (skipped) when snakemake or the shared data are missing.
+
+Usage: workflow_test.py SOURCE_DIR QUELVAR SHARED_DIR
+"""
+
+import gzip
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SOURCE_DIR, QUELVAR, SHARED_DIR = (os.path.abspath(argument) for argument in sys.argv[1:4])
+del sys.argv[1:4]
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
+import quelvar_tables  # noqa: E402
+
+SNAKEFILE = os.path.join(SOURCE_DIR, "workflow", "Snakefile")
+DATA = os.path.join(SHARED_DIR, "data")
+GOLDEN = os.path.join(SHARED_DIR, "golden")
+ENSEMBLE = "WIN_nmr_neopetrosiamide"  # 24 models, CR LF line ends
+SINGLE = ("ubq", "1ubq", "il2")
+HEADER = ["structure", "model", "residue", "name", "3J-HnHa", "1J-CaHa", "2J-CoCb", "1J-CaCb", "1J-NCa",
+          "Phi", "Psi", "Ome", "Theta", "S2"]
+
+
+def snakemake(workdir, *config):
+    command = ["snakemake", "-s", SNAKEFILE, "-d", workdir, "-j", "2", "-q", "--config", f"quelvar={QUELVAR}",
+               *config]
+    return subprocess.run(command, capture_output=True, text=True, timeout=300)
+
+
+def read_tsv(path):
+    with open(path) as stream:
+        lines = [line.rstrip("\n").split("\t") for line in stream]
+    return lines[0], [dict(zip(lines[0], line)) for line in lines[1:]]
+
+
+def expected_rows(structure, model, folder):
+    """Rows of the gathered table for one run folder of Quelvar's files."""
+    rows = []
+    for residue in quelvar_tables.read_run(folder):
+        row = {"structure": structure, "model": model, "residue": str(residue.number), "name": residue.name}
+        row.update(residue.texts)
+        row["S2"] = residue.s2_text or "NA"
+        rows.append(row)
+    return rows
+
+
+class Workflow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls._temp = tempfile.TemporaryDirectory(prefix="quelvar-workflow-")
+        cls.dir = cls._temp.name
+        structures = os.path.join(cls.dir, "structures")
+        os.makedirs(structures)
+        for name in ("ubq", "1ubq", ENSEMBLE):
+            os.symlink(os.path.join(DATA, name + ".pdb"), os.path.join(structures, name + ".pdb"))
+        with open(os.path.join(DATA, "il2.pdb"), "rb") as plain:
+            with gzip.open(os.path.join(structures, "il2.pdb.gz"), "wb") as compressed:
+                shutil.copyfileobj(plain, compressed)
+        cls.split_run = snakemake(cls.dir, "structures=structures", "results=split", "split_models=true")
+        cls.whole_run = snakemake(cls.dir, "structures=structures", "results=whole")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._temp.cleanup()
+
+    def test_runs_succeed(self):
+        for run in (self.split_run, self.whole_run):
+            self.assertEqual(run.returncode, 0, run.stderr)
+
+    def test_each_structure_and_model_runs_in_its_own_folder(self):
+        runs = os.path.join(self.dir, "split", "runs")
+        self.assertEqual(sorted(os.listdir(runs)), sorted(SINGLE + (ENSEMBLE,)))
+        self.assertEqual(sorted(os.listdir(os.path.join(runs, ENSEMBLE))), sorted(f"model_{k}" for k in range(1, 25)))
+        for folder in (os.path.join(runs, "il2"), os.path.join(runs, ENSEMBLE, "model_24")):
+            self.assertEqual(sorted(os.listdir(folder)), ["Jc_pred.tab", "order_parameters.out"])
+
+    def test_gathered_table_of_whole_files_equals_the_expected_outputs(self):
+        # Without splitting, the ensemble is one structure, as a plain run reads it.
+        header, rows = read_tsv(os.path.join(self.dir, "whole", "residues.tsv"))
+        self.assertEqual(header, HEADER)
+        expected = []
+        for name in sorted(SINGLE + (ENSEMBLE,)):
+            expected += expected_rows(name, "NA", os.path.join(GOLDEN, name))
+        self.assertEqual(rows, expected)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "whole", "ensembles.tsv")))
+
+    def test_split_table_holds_every_model_of_the_ensemble(self):
+        header, rows = read_tsv(os.path.join(self.dir, "split", "residues.tsv"))
+        self.assertEqual(header, HEADER)
+        for name in SINGLE:
+            with self.subTest(name):
+                self.assertEqual([row for row in rows if row["structure"] == name],
+                                 expected_rows(name, "NA", os.path.join(GOLDEN, name)))
+        models = [row for row in rows if row["structure"] == ENSEMBLE]
+        self.assertEqual([(row["model"], row["residue"]) for row in models],
+                         [(str(k), str(r)) for k in range(1, 25) for r in range(1, 29)])
+        # Model 1 alone, cut out here by its MODEL and ENDMDL lines, through Quelvar.
+        with open(os.path.join(DATA, ENSEMBLE + ".pdb"), "rb") as stream:
+            text = stream.read()
+        start = text.index(b"\nMODEL ") + 1
+        block = text[text.index(b"\n", start) + 1:text.index(b"\nENDMDL", start) + 1]
+        folder = os.path.join(self.dir, "model_1_alone")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "model.pdb"), "wb") as stream:
+            stream.write(block)
+        run = subprocess.run([QUELVAR, "model.pdb"], cwd=folder, capture_output=True, text=True)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertEqual([row for row in models if row["model"] == "1"], expected_rows(ENSEMBLE, "1", folder))
+
+    def test_ensemble_summary_gives_mean_and_spread_of_predictions(self):
+        _, residues = read_tsv(os.path.join(self.dir, "split", "residues.tsv"))
+        _, summary = read_tsv(os.path.join(self.dir, "split", "ensembles.tsv"))
+        self.assertEqual([(row["structure"], row["residue"]) for row in summary],
+                         [(ENSEMBLE, str(r)) for r in range(1, 29)])
+        self.assertEqual({row["models"] for row in summary}, {"24"})
+        # The ensemble names its amide hydrogens " H  ": no theta, so no 3J-HnHa anywhere.
+        self.assertEqual({row["3J-HnHa_n"] for row in summary}, {"0"})
+        by_residue = {row["residue"]: row for row in summary}
+        cases = [  # residue, quantity, name
+            ("2", "S2", "PHE"), ("8", "S2", "ALA"), ("8", "1J-CaCb", "ALA"), ("20", "1J-NCa", "ASP"),
+            ("22", "2J-CoCb", "GLY"),
+        ]
+        for residue, quantity, name in cases:
+            with self.subTest(residue=residue, quantity=quantity):
+                values = [float(row[quantity]) for row in residues
+                          if row["structure"] == ENSEMBLE and row["residue"] == residue]
+                self.assertEqual(len(values), 24)
+                row = by_residue[residue]
+                self.assertEqual(row["name"], name)
+                self.assertEqual(row[f"{quantity}_n"], "24")
+                self.assertEqual(row[f"{quantity}_mean"], f"{statistics.fmean(values):.3f}")
+                self.assertEqual(row[f"{quantity}_sd"], f"{statistics.stdev(values):.3f}")
+        # Residue 24 (a HETATM residue) has no atoms: its couplings are not predictions;
+        # glycine and cysteine have no 1J-CaCb; prolines no S2.
+        for residue, quantity in (("24", "1J-CaHa"), ("22", "1J-CaCb"), ("3", "1J-CaCb"), ("4", "S2")):
+            with self.subTest(residue=residue, quantity=quantity):
+                self.assertEqual([by_residue[residue][f"{quantity}_{s}"] for s in ("mean", "sd", "n")],
+                                 ["NA", "NA", "0"])
+
+    def test_cluster_profile_submits_groups_of_runs(self):
+        # A stand-in for sbatch that runs the job script at once and records
+        # how it was called; the profile's submit command and limits reach it.
+        bin_dir = os.path.join(self.dir, "bin")
+        os.makedirs(bin_dir)
+        calls = os.path.join(self.dir, "sbatch-calls")
+        with open(os.path.join(bin_dir, "sbatch"), "w") as stream:
+            stream.write(f'#!/bin/sh\necho "$@" >> {calls}\n'
+                         'for script; do :; done\nsh "$script" >/dev/null 2>&1 &\necho "Submitted batch job $!"\n')
+        os.chmod(os.path.join(bin_dir, "sbatch"), 0o755)
+        # CI=true makes Snakemake poll submitted jobs every second instead of every ten.
+        environment = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], CI="true")
+        command = ["snakemake", "-s", SNAKEFILE, "-d", self.dir, "-q",
+                   "--profile", os.path.join(SOURCE_DIR, "workflow", "profiles", "sbatch"),
+                   "--config", f"quelvar={QUELVAR}", "structures=structures", "results=cluster"]
+        run = subprocess.run(command, capture_output=True, text=True, timeout=300, env=environment)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        with open(calls) as stream:
+            submissions = stream.read().splitlines()
+        self.assertEqual(len(submissions), 1)  # the four runs form one group
+        self.assertIn("--cpus-per-task=4 --mem=4000", submissions[0])
+        self.assertEqual(read_tsv(os.path.join(self.dir, "cluster", "residues.tsv")),
+                         read_tsv(os.path.join(self.dir, "whole", "residues.tsv")))
+
+    def test_folder_without_structures_is_refused(self):
+        os.makedirs(os.path.join(self.dir, "nothing"), exist_ok=True)
+        run = snakemake(self.dir, "structures=nothing", "results=nothing-results")
+        self.assertNotEqual(run.returncode, 0)
+        self.assertIn("no .pdb, .ent, .pdb.gz or .ent.gz file in 'nothing'", run.stdout + run.stderr)
+
+
+if __name__ == "__main__":
+    if shutil.which("snakemake") is None:
+        print("SKIP: snakemake is not installed (apt-get install snakemake)")
+        sys.exit(77)
+    if not os.path.isdir(DATA) or not os.path.isdir(GOLDEN):
+        print(f"SKIP: no structures in {SHARED_DIR}")
+        sys.exit(77)
+    unittest.main(verbosity=1)
