@@ -24,7 +24,10 @@
 #endif
 
 #ifdef QUELVAR_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator queries (its header is not shipped with every
+// compiler, the functions are in every runtime).
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* p);
 
 // The allocation-failure test asks for more memory than any address space
 // holds; like the C library, the sanitizer's allocator is to answer with a
@@ -423,15 +426,24 @@ TEST(CrossClearing, ClearsCrossingColumnAndFirstMatchPerColumn)
 
 // ------------------------------------------------------------- failures
 
-std::string report(const std::string& text)
+// The three lines of the report, matched whole; the dots and brackets
+// literally. Memory the allocator refuses may, in a sanitizer build, be
+// preceded by the sanitizer's own one-line warning.
+std::string report(const std::string& text, bool allocatorRefused = false)
 {
-    // The three lines, matched whole; the dots and brackets literally.
     std::string escaped;
     for (const char ch : text) {
         if (ch == '(' || ch == ')' || ch == '.') escaped += '\\';
         escaped += ch;
     }
-    return "^Numerical Recipes run-time error\\.\\.\\.\n" + escaped + "\n\\.\\.\\.now exiting to system\\.\\.\\.\n$";
+    std::string start = "^";
+#ifdef QUELVAR_TEST_ASAN
+    if (allocatorRefused) start += "(==[0-9]+==WARNING: AddressSanitizer failed to allocate 0x[0-9a-f]+ bytes\n)?";
+#else
+    (void)allocatorRefused;
+#endif
+    return start + "Numerical Recipes run-time error\\.\\.\\.\n" + escaped +
+           "\n\\.\\.\\.now exiting to system\\.\\.\\.\n$";
 }
 
 struct FailureCase {
@@ -449,7 +461,7 @@ TEST(ShapeAllocationDeath, MemoryNoMachineHasEndsWithThreeLineReport)
         {"allocation failure 3 in f3tensor()", [] { f3tensor(1, 1 << 10, 1, 1 << 10, INT_MIN, INT_MAX); }},
     };
     for (const FailureCase& c : cases)
-        EXPECT_EXIT(c.request(), ::testing::ExitedWithCode(1), report(c.text)) << c.text;
+        EXPECT_EXIT(c.request(), ::testing::ExitedWithCode(1), report(c.text, true)) << c.text;
 }
 
 TEST(ShapeAllocationDeath, RangesWithoutRoomAreRefusedLikeMissingMemory)
