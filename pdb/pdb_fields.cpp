@@ -74,8 +74,57 @@ int read_int_field(const char* field, int width)
     return negative ? -value : value;
 }
 
+namespace {
+
+// The common coordinate field, blanks, an optional sign and at most 15
+// digits with an optional decimal point, followed by nothing but blanks, is
+// converted here; every other field goes to the C library. The result is the
+// same: with m the integer of the digits and k the number of digits after
+// the point, the value is m / 10^k. m < 10^15 < 2^53 and 10^k (k <= 15) are
+// exact doubles, and IEEE division rounds the exact quotient to the nearest
+// double, which is the correctly rounded decimal value that strtod returns
+// (the C library's conversion is correctly rounded). The sign is applied
+// afterwards, exactly, so "-0.000" gives -0 as strtod does.
+bool read_plain_decimal(const char* field, int width, double* value)
+{
+    static constexpr double kPowerOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    int i = 0;
+    while (i < width && is_space(field[i])) ++i;
+    bool negative = false;
+    if (i < width && (field[i] == '+' || field[i] == '-')) {
+        negative = field[i] == '-';
+        ++i;
+    }
+    unsigned long long m = 0;
+    int digits = 0, fraction = 0;
+    bool point = false;
+    for (; i < width; ++i) {
+        const char c = field[i];
+        if (is_digit(c)) {
+            m = m * 10 + static_cast<unsigned long long>(c - '0');
+            ++digits;
+            if (point) ++fraction;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || digits > 15) return false;
+    for (; i < width; ++i)
+        if (field[i] != ' ') return false;
+    const double magnitude = static_cast<double>(m) / kPowerOfTen[fraction];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+}  // namespace
+
 float read_coordinate_field(const char* field, int width)
 {
+    double value;
+    if (read_plain_decimal(field, width, &value)) return static_cast<float>(value);
     char text[32];
     std::memcpy(text, field, static_cast<std::size_t>(width));
     text[width] = '\0';

@@ -1,7 +1,10 @@
 #include "prediction/order_parameters.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "prediction/contact_sums.h"
 #include "support/error_reports.h"
@@ -34,7 +37,19 @@ void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount)
         s2[r] = 0.0f;
     }
 
+#ifdef QUELVAR_LITERAL_CONTACT_SUMS
+    // The whole run with the literal loop, built for the benchmark (bench/).
     contact_sums_reference(table, atomCount, residueCount, Hn_Sum, O_Sum);
+#else
+    // The carbonyl sums that the proline correction below clears need not
+    // be computed at all. (Without memory for the marks, all are computed.)
+    const std::unique_ptr<bool[]> carbonylCleared(new (std::nothrow) bool[static_cast<std::size_t>(residueCount) + 1]());
+    for (int a = 2; carbonylCleared != nullptr && a <= atomCount; ++a) {
+        const int r = table[a].resNum - 1;
+        if (is_proline(table[a]) && r >= 1 && r <= residueCount) carbonylCleared[r] = true;
+    }
+    contact_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, contact_sum_threads(), carbonylCleared.get());
+#endif
 
     // The carbonyl oxygen of the residue before a proline never counts.
     for (int a = 1; a <= atomCount; ++a)

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,6 +56,36 @@ TEST(CoordinateField, DoubleConversionRoundedToSingle)
     EXPECT_TRUE(std::isnan(read_coordinate_field("     nan", 8)));
     EXPECT_TRUE(std::isinf(read_coordinate_field("    1e39", 8)));
     EXPECT_EQ(read_coordinate_field("1.5abcde", 8), 1.5f);
+}
+
+// Plain decimals are converted without the C library; every field, plain or
+// not, must still give the bits of the C library's conversion.
+TEST(CoordinateField, SameBitsAsTheCLibraryOnRandomFields)
+{
+    std::mt19937 rng(7);
+    const char alphabet[] = "0123456789000.. -+e\tx";
+    std::vector<std::string> fields = {"99999999", "-9999999", "0.000001", "1234567.", ".5      ", "   5.   ",
+                                       "-.000000", "+0.00000", "  -0.000", "        ", "--1.0000", "1.2.3   "};
+    for (int i = 0; i < 200000; ++i) {
+        std::string field(8, ' ');
+        const int start = static_cast<int>(rng() % 8);
+        for (int k = start; k < 8; ++k) field[k] = alphabet[rng() % (sizeof alphabet - 1)];
+        if (rng() % 2 == 0)  // mostly the common shape: digits, a point, three decimals
+            field = std::to_string(static_cast<int>(rng() % 2000000) - 1000000).insert(0, 8, ' ');
+        if (field.size() > 8) {
+            field = field.substr(field.size() - 8);
+            if (rng() % 2 == 0) field[5] = '.';
+        }
+        fields.push_back(field);
+    }
+    for (const std::string& field : fields) {
+        const float expected = static_cast<float>(std::strtod(field.c_str(), nullptr));
+        const float actual = read_coordinate_field(field.data(), 8);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(actual)) << '"' << field << '"';
+        else
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(actual), std::bit_cast<std::uint32_t>(expected)) << '"' << field << '"';
+    }
 }
 
 TEST(PaddedRecord, ColumnsPastTheLineFeedReadAsBlanks)
