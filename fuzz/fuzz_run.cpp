@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "driver/structure_store.h"
 #include "geometry/torsions.h"
 #include "pdb/backbone_atoms.h"
 #include "pdb/read_pdb.h"
+#include "prediction/contact_sums.h"
 #include "prediction/couplings.h"
 #include "prediction/order_parameters.h"
 #include "prediction/random_coil.h"
@@ -42,6 +45,25 @@ std::string prepare_workspace()
     return std::string(pattern) + "/input.pdb";
 }
 
+// The run's contact sums must be the literal loop's, bit for bit, on every
+// input: with the run's settings, on the portable build, and with bounding
+// so loose that most sums are computed a second time.
+void check_contact_sums()
+{
+    using namespace quelvar;
+    const std::size_t rows = static_cast<std::size_t>(maxResNum) + 1;
+    std::vector<float> literalHn(rows, 0.0f), literalO(rows, 0.0f);
+    contact_sums_reference(pdb, maxSerialNum, maxResNum, literalHn.data(), literalO.data());
+    const ContactSumsOptions runs[] = {{}, {ContactKernel::Portable, 32}, {ContactKernel::Automatic, 2}};
+    for (const ContactSumsOptions& options : runs) {
+        std::vector<float> hn(rows, 0.0f), o(rows, 0.0f);
+        contact_sums(pdb, maxSerialNum, maxResNum, hn.data(), o.data(), 2, nullptr, options);
+        if (std::memcmp(hn.data(), literalHn.data(), rows * sizeof(float)) != 0 ||
+            std::memcmp(o.data(), literalO.data(), rows * sizeof(float)) != 0)
+            std::abort();
+    }
+}
+
 void run_stages(const char* path)
 {
     using namespace quelvar;
@@ -56,6 +78,7 @@ void run_stages(const char* path)
     calcPhiPsiOmega(Phi, Psi, maxResNum);
     calcCouplings(maxResNum);
     calc_S2(pdb, S2, maxSerialNum, maxResNum);
+    check_contact_sums();
 }
 
 }  // namespace
