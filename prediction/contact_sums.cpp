@@ -70,6 +70,7 @@ struct Query {
     int resNum;
     bool finite;  // all three coordinates finite: boxes may be passed over
     std::size_t heavyBefore;  // heavy atoms before it in the atom table
+    int atom;  // its serial number
 };
 
 // The operations of dist(query, partner), in the same order and precision:
@@ -372,21 +373,43 @@ struct SumTask {
     std::size_t endQuery;
 };
 
-float compute_sum(const PartnerBoxes& partners, const std::vector<Query>& queries, const SumTask& task,
-                  const ContactSumsOptions& options, bool avx2)
+// What every sum of one call shares, read-only.
+struct SumInputs {
+    const PdbAtom* table;
+    int atomCount;
+    const PartnerBoxes& partners;
+    const std::vector<Query>& queries;
+    ContactSumsOptions options;
+    bool avx2;
+};
+
+float compute_sum(const SumInputs& in, const SumTask& task)
 {
     const float start = *task.sum;
-    SumWalk bounded(partners, true, options, avx2, start);
-    for (std::size_t q = task.firstQuery; q < task.endQuery; ++q) bounded.add(queries[q]);
-    if (bounded.exact()) return bounded.sum();
-    SumWalk literal(partners, false, options, avx2, start);
-    for (std::size_t q = task.firstQuery; q < task.endQuery; ++q) literal.add(queries[q]);
-    return literal.sum();
+    SumWalk bounded(in.partners, true, in.options, in.avx2, start);
+    for (std::size_t q = task.firstQuery; q < task.endQuery; ++q) bounded.add(in.queries[q]);
+    float sum = bounded.sum();
+    if (!bounded.exact()) {
+        SumWalk literal(in.partners, false, in.options, in.avx2, start);
+        for (std::size_t q = task.firstQuery; q < task.endQuery; ++q) literal.add(in.queries[q]);
+        sum = literal.sum();
+    }
+    // A NaN sum is NaN in the literal loop as well (a NaN term is never
+    // left out), but which NaN, its sign and payload, depends on the order
+    // in which the compiled additions and subtractions take their operands
+    // when both are NaN (inf - inf gives the processor's default NaN, which
+    // has its sign set). The literal loop's own code gives the literal
+    // loop's NaN. Only coordinates that are not finite lead here.
+    if (std::isnan(sum)) {
+        sum = start;
+        for (std::size_t q = task.firstQuery; q < task.endQuery; ++q)
+            add_contact_terms(in.table, in.atomCount, in.table[in.queries[q].atom], &sum);
+    }
+    return sum;
 }
 
 // The sums of the tasks, spread over threadCount threads.
-void run_tasks(const PartnerBoxes& partners, const std::vector<Query>& queries, const std::vector<SumTask>& tasks,
-               int threadCount, const ContactSumsOptions& options, bool avx2)
+void run_tasks(const SumInputs& in, const std::vector<SumTask>& tasks, int threadCount)
 {
     std::atomic<std::size_t> next{0};
     constexpr std::size_t kTasksPerGrab = 8;
@@ -395,7 +418,7 @@ void run_tasks(const PartnerBoxes& partners, const std::vector<Query>& queries, 
             const std::size_t first = next.fetch_add(kTasksPerGrab);
             if (first >= tasks.size()) return;
             const std::size_t last = std::min(first + kTasksPerGrab, tasks.size());
-            for (std::size_t t = first; t < last; ++t) *tasks[t].sum = compute_sum(partners, queries, tasks[t], options, avx2);
+            for (std::size_t t = first; t < last; ++t) *tasks[t].sum = compute_sum(in, tasks[t]);
         }
     };
     const std::size_t wanted = std::min(static_cast<std::size_t>(std::max(threadCount, 1)), tasks.size());
@@ -442,7 +465,7 @@ void fast_contact_sums(const PdbAtom* table, int atomCount, int residueCount, fl
             if (g < 2 * rows) {
                 const Coord& c = atom.coord;
                 const bool finite = std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z);
-                queries[fill[g]++] = Query{c.x, c.y, c.z, atom.resNum, finite, heavyBefore};
+                queries[fill[g]++] = Query{c.x, c.y, c.z, atom.resNum, finite, heavyBefore, a};
             }
             if (is_heavy_atom(atom)) ++heavyBefore;
         }
@@ -457,7 +480,7 @@ void fast_contact_sums(const PdbAtom* table, int atomCount, int residueCount, fl
 
     const PartnerBoxes partners(table, atomCount);
     if (partners.size() == 0) return;
-    run_tasks(partners, queries, tasks, threadCount, options, avx2);
+    run_tasks(SumInputs{table, atomCount, partners, queries, options, avx2}, tasks, threadCount);
 }
 
 }  // namespace

@@ -29,6 +29,11 @@ inline bool is_heavy_atom(const PdbAtom& atom)
 // residue number below 1 are partners but have no sum of their own.
 void contact_sums_reference(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum);
 
+// The literal terms of one query atom: exp(-d) of every heavy partner of
+// another residue number in table[1..atomCount], added to *sum in ascending
+// atom order, each rounded to single precision before the next.
+void add_contact_terms(const PdbAtom* table, int atomCount, const PdbAtom& atom, float* sum);
+
 // Which build of the fast sums runs: the best one the processor supports,
 // or one chosen (the tests compare them). All give the same bits.
 enum class ContactKernel { Automatic, Portable, Avx2 };

@@ -5,12 +5,9 @@
 
 namespace quelvar {
 
-namespace {
-
-// Adds exp(-d) of every heavy partner of another residue number to *sum.
-// The sum element is widened, the term added in double, and the result
-// rounded to single precision before the next term.
-void add_partner_terms(const PdbAtom* table, int atomCount, const PdbAtom& atom, float* sum)
+// Never inlined: the fast sums call this very code for their NaN sums (see
+// contact_sums.cpp), so both give the same NaN.
+[[gnu::noinline]] void add_contact_terms(const PdbAtom* table, int atomCount, const PdbAtom& atom, float* sum)
 {
     for (int b = 1; b <= atomCount; ++b) {
         const PdbAtom& partner = table[b];
@@ -20,15 +17,13 @@ void add_partner_terms(const PdbAtom* table, int atomCount, const PdbAtom& atom,
     }
 }
 
-}  // namespace
-
 void contact_sums_reference(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum)
 {
     for (int a = 1; a <= atomCount; ++a) {
         const PdbAtom& atom = table[a];
         if (atom.resNum < 1 || atom.resNum > residueCount) continue;
-        if (is_amide_hydrogen(atom) && !is_proline(atom)) add_partner_terms(table, atomCount, atom, &Hn_Sum[atom.resNum]);
-        if (is_carbonyl_oxygen(atom)) add_partner_terms(table, atomCount, atom, &O_Sum[atom.resNum]);
+        if (is_amide_hydrogen(atom) && !is_proline(atom)) add_contact_terms(table, atomCount, atom, &Hn_Sum[atom.resNum]);
+        if (is_carbonyl_oxygen(atom)) add_contact_terms(table, atomCount, atom, &O_Sum[atom.resNum]);
     }
 }
 

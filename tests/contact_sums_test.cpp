@@ -240,6 +240,31 @@ TEST(ContactSums, LoneQueryWithOnlyFarPartnersKeepsItsTinyTerms)
     EXPECT_GT(fast.hn[1], 0.0f);
 }
 
+TEST(ContactSums, NonFiniteCoordinatesGiveTheLiteralNaN)
+{
+    // A carbonyl oxygen and two heavy partners with every mix of finite,
+    // infinite and NaN coordinates on the axes. inf - inf makes the
+    // processor's default NaN, whose sign is set, and NaN meets NaN in the
+    // sums: the fast sums must still give the literal loop's NaN.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {1.5f, inf, -inf, nan, -nan};
+    constexpr int kValues = std::size(values);
+    for (int q = 0; q < kValues * kValues; ++q) {
+        for (int p = 0; p < kValues * kValues * kValues; ++p) {
+            std::vector<PdbAtom> table(1, PdbAtom{});
+            table.push_back(make_atom(" N  ", "MET", 1, 0.0f, 0.0f, 0.0f));
+            table.push_back(make_atom(" C  ", "ALA", -5, values[p % kValues], values[p / kValues % kValues],
+                                      values[p / kValues / kValues]));
+            table.push_back(make_atom(" O  ", "MET", 1, 1.5f, values[q % kValues], values[q / kValues]));
+            table.push_back(make_atom(" N  ", "GLN", 2, 3.0f, 0.0f, -1.0f));
+            table.push_back(make_atom(" HN ", "GLN", 2, values[p % kValues], 2.0f, values[q % kValues]));
+            expect_fast_equals_literal(table, 2, "query " + std::to_string(q) + ", partner " + std::to_string(p));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
 TEST(ContactSums, ClearedCarbonylSumsAreLeftAtZero)
 {
     RandomCase c{"chains", Layout::Chains, 50, 11};
