@@ -93,8 +93,8 @@ inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a)
 // Lower bounds of the squared distances from the query to boxes
 // [first, first + kFanout) of a level, in double (absorbed_terms.h, point 5).
 // A box with a non-finite coordinate gets 0, a padding box +inf.
-inline void squared_box_distances(const Query& query, const BoxLevel& boxes, std::size_t first,
-                                  double squared[kFanout])
+[[gnu::always_inline]] inline void squared_box_distances(const Query& query, const BoxLevel& boxes,
+                                                         std::size_t first, double squared[kFanout])
 {
     const double q[3] = {query.x, query.y, query.z};
     for (std::size_t c = 0; c < kFanout; ++c) squared[c] = 0.0;
@@ -189,6 +189,25 @@ LeafSums leaf_terms_avx2(const PartnerBoxes& partners, const Query& query, std::
                          LeafSums sums)
 {
     return leaf_terms(partners, query, begin, bounding, sums);
+}
+#endif
+
+// The box bounds of a walk step, in the same two builds.
+void box_distances_portable(const Query& query, const BoxLevel& boxes, std::size_t first, double squared[kFanout])
+{
+    squared_box_distances(query, boxes, first, squared);
+}
+
+#if QUELVAR_AVX2_KERNEL
+__attribute__((target("avx2"))) void box_distances_avx2(const Query& query, const BoxLevel& boxes, std::size_t first,
+                                                        double squared[kFanout])
+{
+    squared_box_distances(query, boxes, first, squared);
+}
+#else
+void box_distances_avx2(const Query& query, const BoxLevel& boxes, std::size_t first, double squared[kFanout])
+{
+    squared_box_distances(query, boxes, first, squared);
 }
 #endif
 
@@ -333,7 +352,10 @@ private:
     {
         const BoxLevel& boxes = partners_.levels()[level];
         double squared[kFanout];
-        squared_box_distances(query_, boxes, first, squared);
+        if (avx2_)
+            box_distances_avx2(query_, boxes, first, squared);
+        else
+            box_distances_portable(query_, boxes, first, squared);
         const std::size_t n = std::min(kFanout, boxes.count - first);
         for (std::size_t c = 0; c < n; ++c) {
             // The sum grows as the walk goes on, so the limit is taken anew.
