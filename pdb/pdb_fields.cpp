@@ -57,18 +57,30 @@ PaddedRecord pad_record(const char* text, std::size_t length)
     return record;
 }
 
+namespace {
+
+// Index of the first character after leading white space and an optional
+// sign, as the C library's conversions read them.
+int skip_blanks_and_sign(const char* field, int width, bool* negative)
+{
+    int i = 0;
+    while (i < width && is_space(field[i])) ++i;
+    if (i < width && (field[i] == '+' || field[i] == '-')) {
+        *negative = field[i] == '-';
+        ++i;
+    }
+    return i;
+}
+
+}  // namespace
+
 int read_int_field(const char* field, int width)
 {
     const long long hybrid = decode_hybrid36(field, width);
     if (hybrid >= 0) return static_cast<int>(hybrid);
 
-    int i = 0;
-    while (i < width && is_space(field[i])) ++i;
     bool negative = false;
-    if (i < width && (field[i] == '+' || field[i] == '-')) {
-        negative = field[i] == '-';
-        ++i;
-    }
+    int i = skip_blanks_and_sign(field, width, &negative);
     int value = 0;  // at most 5 digits: no overflow
     for (; i < width && is_digit(field[i]); ++i) value = value * 10 + (field[i] - '0');
     return negative ? -value : value;
@@ -89,13 +101,8 @@ bool read_plain_decimal(const char* field, int width, double* value)
 {
     static constexpr double kPowerOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    int i = 0;
-    while (i < width && is_space(field[i])) ++i;
     bool negative = false;
-    if (i < width && (field[i] == '+' || field[i] == '-')) {
-        negative = field[i] == '-';
-        ++i;
-    }
+    int i = skip_blanks_and_sign(field, width, &negative);
     unsigned long long m = 0;
     int digits = 0, fraction = 0;
     bool point = false;
