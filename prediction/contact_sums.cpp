@@ -26,12 +26,15 @@
 //   own fixed order: the result does not depend on the number of threads.
 // - A carbonyl sum that calc_S2 clears for a following proline is not
 //   computed; it stays 0, the value the clearing gives it anyway.
-// - The work on one leaf of partners is compiled twice: for any processor,
-//   and with AVX2 vector instructions, taken where the processor has them.
-//   Both carry out the same IEEE operations on every value in the same order
-//   (the build forbids fused multiply-adds, and AVX2 alone brings none), so
-//   they give the same bits; the wider instructions only handle more
-//   partners at once.
+// - The work on one leaf of partners, and the box bounds of a walk step,
+//   are compiled twice: for any processor, and with AVX2 vector
+//   instructions, taken where the processor has them. Both carry out the
+//   same IEEE operations on every value in the same order (the build forbids
+//   fused multiply-adds, and AVX2 alone brings none), so they give the same
+//   bits; the wider instructions only handle more partners at once.
+// - Only which NaN a NaN sum holds is left to the compiled code (its choice
+//   of operand order when two NaNs meet), so a NaN sum is computed again by
+//   the literal loop's own code (add_contact_terms).
 
 #include <algorithm>
 #include <atomic>
