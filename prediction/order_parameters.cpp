@@ -14,6 +14,14 @@ namespace quelvar {
 
 namespace {
 
+// Whether atom a is a proline atom (not the first of the table) after a
+// residue with a row: that residue's carbonyl oxygen never counts.
+bool clears_previous_carbonyl(const PdbAtom* table, int a, int residueCount)
+{
+    const int r = table[a].resNum - 1;
+    return a > 1 && is_proline(table[a]) && r >= 1 && r <= residueCount;
+}
+
 void write_order_parameters(const float* s2, int residueCount)
 {
     const char* const path = "order_parameters.out";
@@ -44,16 +52,14 @@ void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount)
     // The carbonyl sums that the proline correction below clears need not
     // be computed at all. (Without memory for the marks, all are computed.)
     const std::unique_ptr<bool[]> carbonylCleared(new (std::nothrow) bool[static_cast<std::size_t>(residueCount) + 1]());
-    for (int a = 2; carbonylCleared != nullptr && a <= atomCount; ++a) {
-        const int r = table[a].resNum - 1;
-        if (is_proline(table[a]) && r >= 1 && r <= residueCount) carbonylCleared[r] = true;
-    }
+    for (int a = 1; carbonylCleared != nullptr && a <= atomCount; ++a)
+        if (clears_previous_carbonyl(table, a, residueCount)) carbonylCleared[table[a].resNum - 1] = true;
     contact_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, contact_sum_threads(), carbonylCleared.get());
 #endif
 
     // The carbonyl oxygen of the residue before a proline never counts.
     for (int a = 1; a <= atomCount; ++a)
-        if (is_proline(table[a]) && a > 1 && table[a].resNum > 1) O_Sum[table[a].resNum - 1] = 0.0f;
+        if (clears_previous_carbonyl(table, a, residueCount)) O_Sum[table[a].resNum - 1] = 0.0f;
 
     for (int r = 2; r <= residueCount; ++r) {
         const double contacts = 0.8 * static_cast<double>(Hn_Sum[r]) + 0.8 * static_cast<double>(O_Sum[r - 1]);
