@@ -16,25 +16,9 @@
 //   JCcalcMatrix   float[5]   allocate_store (all DEFAULTVALUE), calcCouplings
 //   S2             float      calc_S2
 
+#include "driver/records.h"
+
 namespace quelvar {
-
-struct Coord {
-    float x;
-    float y;
-    float z;
-};
-
-struct PdbAtom {
-    char atomName[5];  // columns 13-16 verbatim, blanks included, and a NUL
-    char resName[4];   // columns 18-20 and a NUL
-    int resNum;
-    Coord coord;
-};
-
-// Degree/radian conversions use this single-precision value, not exact pi.
-inline constexpr float PI = 3.14159f;
-// Missing-value marker of coordinates, angles and couplings.
-inline constexpr float DEFAULTVALUE = -9999.0f;
 
 extern int maxSerialNum;
 extern int maxResNum;

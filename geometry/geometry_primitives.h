@@ -2,7 +2,7 @@
 // Distance, torsion angle and degree-to-radian conversion, in single
 // precision with every step rounded on its own (see the .cpp).
 
-#include "driver/structure_store.h"
+#include "driver/records.h"
 
 namespace quelvar {
 

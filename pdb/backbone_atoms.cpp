@@ -1,20 +1,10 @@
 #include "pdb/backbone_atoms.h"
 
-#include <cstring>
+#include "pdb/atom_names.h"
 
 namespace quelvar {
 
-namespace {
-
-bool named(const PdbAtom& atom, const char* name) { return std::strcmp(atom.atomName, name) == 0; }
-
-// Glycine's first alpha hydrogen is also written " HA1" or "1HA ".
-bool is_alpha_hydrogen(const PdbAtom& atom)
-{
-    return named(atom, " HA ") || named(atom, " HA1") || named(atom, "1HA ");
-}
-
-}  // namespace
+using namespace atom_names;
 
 void readCoord(const PdbAtom* table, int residueCount, int atomCount)
 {
@@ -32,15 +22,15 @@ void readCoord(const PdbAtom* table, int residueCount, int atomCount)
         // Atoms numbered below 1 (or never written) have no residue row.
         if (atom.resNum < 1 || atom.resNum > residueCount) continue;
         Coord* row = nullptr;
-        if (named(atom, " HN "))
+        if (is_amide_hydrogen(atom))
             row = Hn_Coord;
-        else if (named(atom, " N  "))
+        else if (is_named(atom, kNitrogen))
             row = N_Coord;
-        else if (named(atom, " CA "))
+        else if (is_named(atom, kAlphaCarbon))
             row = Ca_Coord;
         else if (is_alpha_hydrogen(atom))
             row = Ha_Coord;
-        else if (named(atom, " C  "))
+        else if (is_named(atom, kCarbonylCarbon))
             row = Co_Coord;
         if (row != nullptr) row[atom.resNum] = atom.coord;
     }

@@ -1,25 +1,15 @@
 #pragma once
 // Contact sums of the order-parameter model.
 
-#include <cstring>
-
-#include "driver/structure_store.h"
+#include "driver/records.h"
+#include "pdb/atom_names.h"
 
 namespace quelvar {
 
-inline bool is_amide_hydrogen(const PdbAtom& atom) { return std::strcmp(atom.atomName, " HN ") == 0; }
-inline bool is_carbonyl_oxygen(const PdbAtom& atom) { return std::strcmp(atom.atomName, " O  ") == 0; }
-inline bool is_proline(const PdbAtom& atom) { return std::strcmp(atom.resName, "PRO") == 0; }
-
-// A heavy partner: for one of C, N, O, S, the first occurrence of that letter
-// in the atom name is its second character (" CA ", " OG1"; not " HN ",
-// "1HB " or "CA  ", whose element letter stands first).
-inline bool is_heavy_atom(const PdbAtom& atom)
-{
-    const char first = atom.atomName[0];
-    const char second = atom.atomName[1];
-    return first != '\0' && first != second && (second == 'C' || second == 'N' || second == 'O' || second == 'S');
-}
+using atom_names::is_amide_hydrogen;
+using atom_names::is_carbonyl_oxygen;
+using atom_names::is_heavy_atom;
+using atom_names::is_proline;
 
 // The literal all-pairs contact sums: for every " HN " atom (not of a
 // proline) and every " O  " atom a, in ascending atom order, and every heavy

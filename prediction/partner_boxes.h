@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "driver/structure_store.h"
+#include "driver/records.h"
 
 namespace quelvar {
 
