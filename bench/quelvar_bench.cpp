@@ -223,8 +223,7 @@ Row measure(const fs::path& input, const Options& options)
         const ProcessResult r = run_process(QUELVAR_LITERAL_EXECUTABLE, {absolute.string()}, literalDir);
         row.wholeLiteralRun = true;
         row.wholeLiteral = r.seconds;
-        row.outputsEqual = r.status == 0 &&
-                           slurp(fastDir / "Jc_pred.tab") == slurp(literalDir / "Jc_pred.tab") &&
+        row.outputsEqual = r.status == 0 && slurp(fastDir / "Jc_pred.tab") == slurp(literalDir / "Jc_pred.tab") &&
                            slurp(fastDir / "order_parameters.out") == slurp(literalDir / "order_parameters.out");
     } else {
         // Estimate: the fast whole run with its sums replaced by the literal ones.
@@ -276,16 +275,24 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";
-        if (arg == "--data") options.data = value, ++i;
-        else if (arg == "--work") options.work = value, ++i;
-        else if (arg == "--sizes") options.sizes = parse_sizes(value), ++i;
-        else if (arg == "--repeat") options.repeat = std::max(1, std::atoi(value)), ++i;
-        else if (arg == "--literal-max") options.literalMax = std::atol(value), ++i;
-        else if (arg == "--sample") options.sample = std::max(1L, std::atol(value)), ++i;
-        else if (arg == "--only") options.only = value, ++i;
+        if (arg == "--data")
+            options.data = value, ++i;
+        else if (arg == "--work")
+            options.work = value, ++i;
+        else if (arg == "--sizes")
+            options.sizes = parse_sizes(value), ++i;
+        else if (arg == "--repeat")
+            options.repeat = std::max(1, std::atoi(value)), ++i;
+        else if (arg == "--literal-max")
+            options.literalMax = std::atol(value), ++i;
+        else if (arg == "--sample")
+            options.sample = std::max(1L, std::atol(value)), ++i;
+        else if (arg == "--only")
+            options.only = value, ++i;
         else {
-            std::fprintf(stderr, "usage: quelvar_bench [--data DIR] [--work DIR] [--sizes N,N,...] [--repeat R] "
-                                 "[--literal-max N] [--sample Q] [--only NAME]\n");
+            std::fprintf(stderr,
+                         "usage: quelvar_bench [--data DIR] [--work DIR] [--sizes N,N,...] [--repeat R] "
+                         "[--literal-max N] [--sample Q] [--only NAME]\n");
             return 2;
         }
     }
@@ -298,10 +305,9 @@ int main(int argc, char** argv)
     for (long size : options.sizes) {
         const fs::path tiled = options.work / ("tiled_5dfr_" + std::to_string(size) + ".pdb");
         if (!fs::exists(tiled) && fs::exists(source)) {
-            const ProcessResult r = run_process(TILE_STRUCTURE_EXECUTABLE,
-                                                {fs::absolute(source).string(), std::to_string(size),
-                                                 fs::absolute(tiled).string()},
-                                                options.work);
+            const ProcessResult r = run_process(
+                TILE_STRUCTURE_EXECUTABLE,
+                {fs::absolute(source).string(), std::to_string(size), fs::absolute(tiled).string()}, options.work);
             if (r.status != 0) {
                 std::fprintf(stderr, "quelvar_bench: tile_structure failed for %ld atoms\n", size);
                 return 1;

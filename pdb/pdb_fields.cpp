@@ -33,7 +33,7 @@ long long decode_hybrid36(const char* field, int width)
             return -1;
         value = value * 36 + digit;
     }
-    long long place = 1;  // 36^(width-1)
+    long long place = 1;          // 36^(width-1)
     long long decimal_limit = 1;  // 10^width
     for (int i = 1; i < width; ++i) place *= 36;
     for (int i = 0; i < width; ++i) decimal_limit *= 10;

@@ -54,7 +54,8 @@ void for_each_atom_line(PdbInput& input, Visit visit)
 
 int read_maxSerialNum(const char* path)
 {
-    const std::unique_ptr<PdbInput> input = open_pdb_input(path); const int open_line = __LINE__;
+    const std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    const int open_line = __LINE__;
     if (input == nullptr) {
         std::fprintf(stderr, "ERROR> %s (line %d): Error opening pdb file.\n", __FILE__, open_line);
         end_run(1);

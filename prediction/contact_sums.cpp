@@ -71,9 +71,9 @@ constexpr std::size_t kFanout = PartnerBoxes::kFanout;
 struct Query {
     float x, y, z;
     int resNum;
-    bool finite;  // all three coordinates finite: boxes may be passed over
+    bool finite;              // all three coordinates finite: boxes may be passed over
     std::size_t heavyBefore;  // heavy atoms before it in the atom table
-    int atom;  // its serial number
+    int atom;                 // its serial number
 };
 
 // The operations of dist(query, partner), in the same order and precision:
@@ -89,15 +89,18 @@ struct Query {
 }
 
 // The sum update of the reference.
-[[gnu::always_inline]] inline float add_term(float sum, double term) { return static_cast<float>(static_cast<double>(sum) + term); }
+[[gnu::always_inline]] inline float add_term(float sum, double term)
+{
+    return static_cast<float>(static_cast<double>(sum) + term);
+}
 
 inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 // Lower bounds of the squared distances from the query to boxes
 // [first, first + kFanout) of a level, in double (absorbed_terms.h, point 5).
 // A box with a non-finite coordinate gets 0, a padding box +inf.
-[[gnu::always_inline]] inline void squared_box_distances(const Query& query, const BoxLevel& boxes,
-                                                         std::size_t first, double squared[kFanout])
+[[gnu::always_inline]] inline void squared_box_distances(const Query& query, const BoxLevel& boxes, std::size_t first,
+                                                         double squared[kFanout])
 {
     const double q[3] = {query.x, query.y, query.z};
     for (std::size_t c = 0; c < kFanout; ++c) squared[c] = 0.0;
@@ -114,7 +117,8 @@ inline bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a)
 }
 
 // The distances of one leaf of partners, each exactly as dist computes it.
-[[gnu::always_inline]] inline void leaf_distances(const PartnerBoxes& partners, const Query& query, std::size_t begin, float d[kLeaf])
+[[gnu::always_inline]] inline void leaf_distances(const PartnerBoxes& partners, const Query& query, std::size_t begin,
+                                                  float d[kLeaf])
 {
     const float* x = partners.x() + begin;
     const float* y = partners.y() + begin;
@@ -137,7 +141,7 @@ struct LeafSums {
 };
 
 [[gnu::always_inline]] inline LeafSums leaf_terms(const PartnerBoxes& partners, const Query& query, std::size_t begin,
-                                          bool bounding, LeafSums sums)
+                                                  bool bounding, LeafSums sums)
 {
     float d[kLeaf];
     leaf_distances(partners, query, begin, d);
@@ -264,7 +268,11 @@ public:
     // With bounding off, lo and hi stay equal: the literal order with only
     // absorbed pairings left out.
     SumWalk(const PartnerBoxes& partners, bool bounding, const ContactSumsOptions& options, bool avx2, float start)
-        : partners_(partners), bounding_(bounding), avx2_(avx2), boundingBits_(options.boundingBits), lo_(start),
+        : partners_(partners),
+          bounding_(bounding),
+          avx2_(avx2),
+          boundingBits_(options.boundingBits),
+          lo_(start),
           hi_(start)
     {
     }
@@ -324,10 +332,7 @@ private:
 
     // Squared box distance beyond which the box holds only pairings that
     // lo absorbs; none for a query with a non-finite coordinate.
-    double absorbed_beyond() const
-    {
-        return kAbsorption.box_squared[query_.finite ? sum_class(lo_) : kNoSkipClass];
-    }
+    double absorbed_beyond() const { return kAbsorption.box_squared[query_.finite ? sum_class(lo_) : kNoSkipClass]; }
 
     // Passes over box index of level by raising hi, if its terms fit the
     // budget (absorbed_terms.h, points 6 and 7).

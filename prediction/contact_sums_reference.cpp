@@ -22,7 +22,8 @@ void contact_sums_reference(const PdbAtom* table, int atomCount, int residueCoun
     for (int a = 1; a <= atomCount; ++a) {
         const PdbAtom& atom = table[a];
         if (atom.resNum < 1 || atom.resNum > residueCount) continue;
-        if (is_amide_hydrogen(atom) && !is_proline(atom)) add_contact_terms(table, atomCount, atom, &Hn_Sum[atom.resNum]);
+        if (is_amide_hydrogen(atom) && !is_proline(atom))
+            add_contact_terms(table, atomCount, atom, &Hn_Sum[atom.resNum]);
         if (is_carbonyl_oxygen(atom)) add_contact_terms(table, atomCount, atom, &O_Sum[atom.resNum]);
     }
 }

@@ -59,11 +59,10 @@ void write_coupling_table(int n)
                  "2J-CoCb", "1J-CaCb", "1J-NCa", "Phi", "Psi", "Ome", "Theta");
     for (int i = 1; i <= n; ++i) {
         const float* J = JCcalcMatrix[i];
-        std::fprintf(out, "%4d %4s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f\n", i,
-                     ResidueName[i], static_cast<double>(J[1]), static_cast<double>(J[2]),
-                     static_cast<double>(J[3]), static_cast<double>(J[4]), static_cast<double>(J[5]),
-                     static_cast<double>(Phi[i]), static_cast<double>(Psi[i]), static_cast<double>(Ome[i]),
-                     static_cast<double>(Theta[i]));
+        std::fprintf(out, "%4d %4s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f\n", i, ResidueName[i],
+                     static_cast<double>(J[1]), static_cast<double>(J[2]), static_cast<double>(J[3]),
+                     static_cast<double>(J[4]), static_cast<double>(J[5]), static_cast<double>(Phi[i]),
+                     static_cast<double>(Psi[i]), static_cast<double>(Ome[i]), static_cast<double>(Theta[i]));
     }
     close_output_file(out, path);
 }

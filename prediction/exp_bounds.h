@@ -49,25 +49,16 @@ inline constexpr double kExpBoundsRange = 105.0;
 
 // For i < n: lo[i] <= exp(-double(d[i])) <= hi[i] as the C library computes
 // it, when d[i] lies in [0, kExpBoundsRange]; otherwise lo[i] = hi[i] = -1.
-[[gnu::always_inline]] inline void exp_bounds(const float* __restrict d, std::size_t n, double* __restrict lo, double* __restrict hi)
+[[gnu::always_inline]] inline void exp_bounds(const float* __restrict d, std::size_t n, double* __restrict lo,
+                                              double* __restrict hi)
 {
     constexpr double log2e = 0x1.71547652b82fep0;
     constexpr double ln2hi = 0x1.62e42fefa39efp-1;
     constexpr double ln2lo = 0x1.abc9e3b39803fp-56;
     constexpr double shifter = 0x1.8p52;
-    constexpr double c[13] = {1.0,
-                              1.0,
-                              1.0 / 2,
-                              1.0 / 6,
-                              1.0 / 24,
-                              1.0 / 120,
-                              1.0 / 720,
-                              1.0 / 5040,
-                              1.0 / 40320,
-                              1.0 / 362880,
-                              1.0 / 3628800,
-                              1.0 / 39916800,
-                              1.0 / 479001600};
+    constexpr double c[13] = {
+        1.0,        1.0,         1.0 / 2,      1.0 / 6,       1.0 / 24,       1.0 / 120,      1.0 / 720,
+        1.0 / 5040, 1.0 / 40320, 1.0 / 362880, 1.0 / 3628800, 1.0 / 39916800, 1.0 / 479001600};
     // Selections are made with bit masks, so that the loop has no branch
     // and runs in vector instructions.
     constexpr std::uint64_t minusOne = std::bit_cast<std::uint64_t>(-1.0);
@@ -79,8 +70,17 @@ inline constexpr double kExpBoundsRange = 105.0;
         const double k = shifted - shifter;
         const double r = (x - k * ln2hi) - k * ln2lo;
         const double p =
-            ((((((((((((c[12] * r + c[11]) * r + c[10]) * r + c[9]) * r + c[8]) * r + c[7]) * r + c[6]) * r + c[5]) * r +
-                  c[4]) * r + c[3]) * r + c[2]) * r + c[1]) * r + c[0]);
+            ((((((((((((c[12] * r + c[11]) * r + c[10]) * r + c[9]) * r + c[8]) * r + c[7]) * r + c[6]) * r + c[5]) *
+                     r +
+                 c[4]) *
+                    r +
+                c[3]) *
+                   r +
+               c[2]) *
+                  r +
+              c[1]) *
+                 r +
+             c[0]);
         // The low bits of shifted hold k; 2^k has the biased exponent k + 1023.
         const std::uint64_t kBits = std::bit_cast<std::uint64_t>(shifted);
         const double scale = std::bit_cast<double>((kBits + 1023) << 52);

@@ -51,7 +51,8 @@ void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount)
 #else
     // The carbonyl sums that the proline correction below clears need not
     // be computed at all. (Without memory for the marks, all are computed.)
-    const std::unique_ptr<bool[]> carbonylCleared(new (std::nothrow) bool[static_cast<std::size_t>(residueCount) + 1]());
+    const std::unique_ptr<bool[]> carbonylCleared(
+        new (std::nothrow) bool[static_cast<std::size_t>(residueCount) + 1]());
     for (int a = 1; carbonylCleared != nullptr && a <= atomCount; ++a)
         if (clears_previous_carbonyl(table, a, residueCount)) carbonylCleared[table[a].resNum - 1] = true;
     contact_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, contact_sum_threads(), carbonylCleared.get());

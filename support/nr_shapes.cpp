@@ -53,7 +53,10 @@ void free_cvector(char* v, int lo, int /*hi*/) { release_offset_array(v, lo); }
 void free_lvector(long* v, int lo, int /*hi*/) { release_offset_array(v, lo); }
 void free_dvector(double* v, int lo, int /*hi*/) { release_offset_array(v, lo); }
 
-double** dmatrix(int rowLo, int rowHi, int colLo, int colHi) { return offset_matrix<double>(rowLo, rowHi, colLo, colHi); }
+double** dmatrix(int rowLo, int rowHi, int colLo, int colHi)
+{
+    return offset_matrix<double>(rowLo, rowHi, colLo, colHi);
+}
 int** imatrix(int rowLo, int rowHi, int colLo, int colHi) { return offset_matrix<int>(rowLo, rowHi, colLo, colHi); }
 
 void free_dmatrix(double** m, int rowLo, int /*rowHi*/, int colLo, int /*colHi*/)

@@ -52,8 +52,8 @@ void release_offset_array(T* handle, long long lo) noexcept
 // Matrix for rows rowLo..rowHi and columns colLo..colHi. Failures end the run
 // through nrerror with rowsFailure (row handles) or elementsFailure (elements).
 template <typename T>
-T** allocate_offset_matrix(long long rowLo, long long rowHi, long long colLo, long long colHi,
-                           const char* rowsFailure, const char* elementsFailure)
+T** allocate_offset_matrix(long long rowLo, long long rowHi, long long colLo, long long colHi, const char* rowsFailure,
+                           const char* elementsFailure)
 {
     const long long nrow = rowHi - rowLo + 1;
     const long long ncol = colHi - colLo + 1;

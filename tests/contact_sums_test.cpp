@@ -170,10 +170,18 @@ std::vector<PdbAtom> random_structure(const RandomCase& c)
             float p[3];
             for (int i = 0; i < 3; ++i) {
                 switch (c.layout) {
-                case Layout::Chains: p[i] = walk[i] + 1.5f * unit(rng); break;
-                case Layout::SparseCloud: p[i] = 400.0f * unit(rng); break;
-                case Layout::DenseCloud: p[i] = 3.0f * unit(rng); break;
-                case Layout::Extremes: p[i] = walk[i] + 1.5f * unit(rng); break;
+                    case Layout::Chains:
+                        p[i] = walk[i] + 1.5f * unit(rng);
+                        break;
+                    case Layout::SparseCloud:
+                        p[i] = 400.0f * unit(rng);
+                        break;
+                    case Layout::DenseCloud:
+                        p[i] = 3.0f * unit(rng);
+                        break;
+                    case Layout::Extremes:
+                        p[i] = walk[i] + 1.5f * unit(rng);
+                        break;
                 }
             }
             if (c.layout == Layout::Extremes) {

@@ -32,9 +32,9 @@ TEST(CalcJcCaCbFree, BaseValueByResidueName)
         const char* name;
         float base;
     };
-    const Case cases[] = {{"ALA", 35.0f}, {"PRO", 33.0f}, {"ASN", 36.4f}, {"ASP", 36.4f}, {"SER", 37.4f},
-                          {"THR", 37.3f}, {"ARG", 34.3f}, {"GLY", 0.0f},  {"CYS", 0.0f},  {"ala", 0.0f},
-                          {"", 0.0f},     {"AL", 0.0f}};
+    const Case cases[] = {{"ALA", 35.0f}, {"PRO", 33.0f}, {"ASN", 36.4f}, {"ASP", 36.4f},
+                          {"SER", 37.4f}, {"THR", 37.3f}, {"ARG", 34.3f}, {"GLY", 0.0f},
+                          {"CYS", 0.0f},  {"ala", 0.0f},  {"", 0.0f},     {"AL", 0.0f}};
     const int n = static_cast<int>(std::size(cases));
     ScopedStore store(1, n);
     std::vector<std::string> names;

@@ -76,12 +76,12 @@ const char* const kNoResidue = "no ATOM record with a residue number of at least
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnusableInput,
-    ::testing::Values(
-        UnusableCase{"Empty", "", kNoSerial},
-        UnusableCase{"OnlyHetatm", "HETATM    1  O   HOH A   1       0.000   0.000   0.000\n", kNoSerial},
-        UnusableCase{"TerFirst", "TER\n" + atom_line(1, " CA ", "ALA", 1, 0, 0, 0), kNoSerial},
-        UnusableCase{"SerialsWithoutDigits", "ATOM  *****  CA  ALA A   1       0.000   0.000   0.000\n", kNoSerial},
-        UnusableCase{"OnlyNegativeResidues", atom_line(1, " P  ", " DA", -73, 0, 0, 0), kNoResidue}),
+    ::testing::Values(UnusableCase{"Empty", "", kNoSerial},
+                      UnusableCase{"OnlyHetatm", "HETATM    1  O   HOH A   1       0.000   0.000   0.000\n", kNoSerial},
+                      UnusableCase{"TerFirst", "TER\n" + atom_line(1, " CA ", "ALA", 1, 0, 0, 0), kNoSerial},
+                      UnusableCase{"SerialsWithoutDigits", "ATOM  *****  CA  ALA A   1       0.000   0.000   0.000\n",
+                                   kNoSerial},
+                      UnusableCase{"OnlyNegativeResidues", atom_line(1, " P  ", " DA", -73, 0, 0, 0), kNoResidue}),
     [](const ::testing::TestParamInfo<UnusableCase>& info) { return info.param.name; });
 
 TEST(Run, ExampleWritesBothTablesAndNothingElse)

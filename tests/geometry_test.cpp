@@ -37,21 +37,20 @@ TEST_P(Torsion, SignedDegreesWithSinglePrecisionPi)
 
 const float kNaN = std::nanf("");
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Torsion,
-    ::testing::Values(
-        TorsionCase{"Plus90", {1, 0, 0}, {0, 1, 1}, 90.0000763f},
-        TorsionCase{"Minus90", {1, 0, 0}, {0, -1, 1}, -90.0000763f},
-        // Exact trans: the sign value is zero, so the angle is negative.
-        TorsionCase{"ExactTrans", {1, 0, 0}, {-1, 0, 1}, -180.000153f},
-        TorsionCase{"ExactCis", {1, 0, 0}, {1, 0, 1}, -0.0f},
-        // Rounding puts the cosine at -1.0000001 and 1.0000001: clamped.
-        TorsionCase{"TransCosineBeyondMinusOne", {1, 1, 0}, {-1, -1, 1}, -180.000153f},
-        TorsionCase{"CisCosineBeyondOne", {1, 1, 0}, {1, 1, 1}, -0.0f},
-        // p1, p2, p3 on one line: the first normal is exactly zero.
-        TorsionCase{"CollinearIsNaN", {0, 0, -1}, {0, 1, 1}, kNaN},
-        TorsionCase{"CoincidentIsNaN", {0, 0, 0}, {0, 1, 1}, kNaN}),
-    [](const ::testing::TestParamInfo<TorsionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, Torsion,
+                         ::testing::Values(TorsionCase{"Plus90", {1, 0, 0}, {0, 1, 1}, 90.0000763f},
+                                           TorsionCase{"Minus90", {1, 0, 0}, {0, -1, 1}, -90.0000763f},
+                                           // Exact trans: the sign value is zero, so the angle is negative.
+                                           TorsionCase{"ExactTrans", {1, 0, 0}, {-1, 0, 1}, -180.000153f},
+                                           TorsionCase{"ExactCis", {1, 0, 0}, {1, 0, 1}, -0.0f},
+                                           // Rounding puts the cosine at -1.0000001 and 1.0000001: clamped.
+                                           TorsionCase{
+                                               "TransCosineBeyondMinusOne", {1, 1, 0}, {-1, -1, 1}, -180.000153f},
+                                           TorsionCase{"CisCosineBeyondOne", {1, 1, 0}, {1, 1, 1}, -0.0f},
+                                           // p1, p2, p3 on one line: the first normal is exactly zero.
+                                           TorsionCase{"CollinearIsNaN", {0, 0, -1}, {0, 1, 1}, kNaN},
+                                           TorsionCase{"CoincidentIsNaN", {0, 0, 0}, {0, 1, 1}, kNaN}),
+                         [](const ::testing::TestParamInfo<TorsionCase>& info) { return info.param.name; });
 
 TEST(Radian, MultipliesFirstThenDivides)
 {

@@ -54,7 +54,8 @@ TEST_F(MemoryExhaustion, EachAllocatorReportsWithItsOwnText)
     const Case cases[] = {
         {"vector", [] { vector(1, 400'000'000); },
          std::string(kReport) + "allocation failure in vector\\(\\)\n...now exiting to system...\n$"},
-        {"matrix rows", [] { matrix(1, 200'000'000, 1, 1); }, std::string(kReport) + "allocation failure 1 in matrix\\(\\)\n"},
+        {"matrix rows", [] { matrix(1, 200'000'000, 1, 1); },
+         std::string(kReport) + "allocation failure 1 in matrix\\(\\)\n"},
         {"matrix elements", [] { matrix(1, 2, 1, 400'000'000); },
          std::string(kReport) + "allocation failure 2 in matrix\\(\\)\n"},
         {"residue names, rows", [] { char2D(1, 200'000'000, 1, 4); },

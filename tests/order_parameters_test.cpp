@@ -25,7 +25,7 @@ TEST(HeavyAtom, ElementLetterInSecondColumn)
         const char* name;
         bool heavy;
     };
-    const Case cases[] = {{" CA ", true},  {" N  ", true},  {" OG1", true},  {" SD ", true}, {" C  ", true},
+    const Case cases[] = {{" CA ", true},  {" N  ", true},  {" OG1", true},  {" SD ", true},  {" C  ", true},
                           {" HN ", false}, {"1HB ", false}, {"HD21", false}, {"CA  ", false}, {"SE  ", false},
                           {"NN  ", false}, {"CC  ", false}, {"", false},     {" P  ", false}, {" H  ", false}};
     for (const Case& c : cases) {
@@ -43,7 +43,10 @@ void put(int serial, const char* name, const char* resName, int resNum, Coord co
     pdb[serial].coord = coord;
 }
 
-float add_term(float sum, float d) { return static_cast<float>(static_cast<double>(sum) + std::exp(-static_cast<double>(d))); }
+float add_term(float sum, float d)
+{
+    return static_cast<float>(static_cast<double>(sum) + std::exp(-static_cast<double>(d)));
+}
 
 // Runs calc_S2 in a fresh folder and returns the file it writes.
 std::string run_calc_S2()
@@ -61,13 +64,13 @@ TEST(CalcS2, SumsOverHeavyPartnersOfOtherResidues)
     for (int r = 1; r <= 3; ++r) ResidueName[r] = names[r - 1];
     put(1, " N  ", "ALA", 1, {0, 0, 0});
     put(2, " O  ", "ALA", 1, {1, 0, 0});
-    put(3, " CA ", "ALA", 1, {5, 0, 0});    // same residue as the O: never pairs with it
+    put(3, " CA ", "ALA", 1, {5, 0, 0});  // same residue as the O: never pairs with it
     put(4, " HN ", "GLN", 2, {2, 0, 0});
     put(5, " N  ", "GLN", 2, {2, 1, 0});
-    put(6, "1HB ", "GLN", 2, {1, 0, 0});    // not heavy
-    put(7, " CA ", "DA", -3, {2, 0, 2});    // residue below 1: still a partner
+    put(6, "1HB ", "GLN", 2, {1, 0, 0});  // not heavy
+    put(7, " CA ", "DA", -3, {2, 0, 2});  // residue below 1: still a partner
     put(8, " HN ", "SER", 3, {10, 0, 0});
-    put(9, " CB ", "SER", 3, {1, 0, 0});    // at the oxygen's position: adds exp(0) = 1
+    put(9, " CB ", "SER", 3, {1, 0, 0});  // at the oxygen's position: adds exp(0) = 1
 
     const std::string out = run_calc_S2();
 
@@ -76,7 +79,8 @@ TEST(CalcS2, SumsOverHeavyPartnersOfOtherResidues)
     for (const float d : {2.0f, 1.0f, 3.0f, 2.0f, 1.0f}) hn2 = add_term(hn2, d);
     float o1 = 0.0f;
     for (const int b : {5, 7, 9}) o1 = add_term(o1, dist(pdb[2].coord, pdb[b].coord));
-    const float expected = static_cast<float>(std::tanh(0.8 * static_cast<double>(hn2) + 0.8 * static_cast<double>(o1)));
+    const float expected =
+        static_cast<float>(std::tanh(0.8 * static_cast<double>(hn2) + 0.8 * static_cast<double>(o1)));
     EXPECT_EQ(S2[1], 0.0f);
     EXPECT_EQ(S2[2], expected);
 
@@ -91,7 +95,7 @@ TEST(CalcS2, ProlineGetsNoLineAndClearsPrecedingCarbonyl)
     char names[3][4] = {"ALA", "PRO", "GLY"};
     for (int r = 1; r <= 3; ++r) ResidueName[r] = names[r - 1];
     put(1, " O  ", "ALA", 1, {0, 0, 0});
-    put(2, " HN ", "PRO", 2, {1, 0, 0});   // a proline's amide H adds nothing
+    put(2, " HN ", "PRO", 2, {1, 0, 0});  // a proline's amide H adds nothing
     put(3, " N  ", "PRO", 2, {0, 1, 0});
     put(4, " O  ", "PRO", 2, {0, 2, 0});
     put(5, " N  ", "GLY", 3, {0, 3, 0});

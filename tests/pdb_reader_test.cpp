@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -32,16 +32,15 @@ TEST(IntegerField, DecimalConversionAndHybrid36)
         int expected;
     };
     const Case serials[] = {
-        {"    1", 1},          {"99999", 99999},      {"  -12", -12},        {"   +7", 7},
-        {"     ", 0},          {"*****", 0},          {" 12ab", 12},         {"1 2  ", 1},
-        {"\t  42", 42},        {"-    ", 0},          {"A0000", 100000},     {"A0001", 100001},
-        {"ZZZZZ", 43770015},   {"a0000", 43770016},   {"zzzzz", 87440031},   {"A000a", 0},
-        {"a000A", 0},          {" A000", 0},          {"A 000", 0},          {"00009", 9},
+        {"    1", 1},      {"99999", 99999},  {"  -12", -12},      {"   +7", 7},        {"     ", 0},
+        {"*****", 0},      {" 12ab", 12},     {"1 2  ", 1},        {"\t  42", 42},      {"-    ", 0},
+        {"A0000", 100000}, {"A0001", 100001}, {"ZZZZZ", 43770015}, {"a0000", 43770016}, {"zzzzz", 87440031},
+        {"A000a", 0},      {"a000A", 0},      {" A000", 0},        {"A 000", 0},        {"00009", 9},
     };
     for (const Case& c : serials) EXPECT_EQ(read_int_field(c.field, 5), c.expected) << '"' << c.field << '"';
 
     const Case residues[] = {
-        {"   1", 1},     {"9999", 9999},   {" -73", -73},      {"A000", 10000},
+        {"   1", 1},       {"9999", 9999},    {" -73", -73},     {"A000", 10000},
         {"ZZZZ", 1223055}, {"a000", 1223056}, {"zzzz", 2436111}, {"-999", -999},
     };
     for (const Case& c : residues) EXPECT_EQ(read_int_field(c.field, 4), c.expected) << '"' << c.field << '"';
@@ -84,7 +83,8 @@ TEST(CoordinateField, SameBitsAsTheCLibraryOnRandomFields)
         if (std::isnan(expected))
             EXPECT_TRUE(std::isnan(actual)) << '"' << field << '"';
         else
-            ASSERT_EQ(std::bit_cast<std::uint32_t>(actual), std::bit_cast<std::uint32_t>(expected)) << '"' << field << '"';
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(actual), std::bit_cast<std::uint32_t>(expected))
+                << '"' << field << '"';
     }
 }
 
@@ -164,22 +164,22 @@ const std::string b150 = atom_line(150, " CA ", "GLY", 12, 1, 0, 0);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Sizing,
-    ::testing::Values(
-        SizingCase{"Sorted", a1 + a2 + b150, 150, 12},
-        SizingCase{"LastLineNotLargest", b150 + a1 + a2, 150, 12},
-        SizingCase{"HetatmSkipped", a1 + "HETATM  900  O   HOH A 900       0.000   0.000   0.000\n", 1, 1},
-        SizingCase{"BareTerEndsReading", a1 + "TER\n" + b150, 1, 1},
-        SizingCase{"FullTerDoesNotEnd", a1 + "TER     151      GLY A  12\n" + b150, 150, 12},
-        SizingCase{"CrlfTerDoesNotEnd", a1 + "TER\r\n" + b150, 150, 12},
-        SizingCase{"EndAndEndmdlDoNotEnd", a1 + "ENDMDL\nEND\n" + b150, 150, 12},
-        SizingCase{"SerialBelowOneIsUnusable", a1 + atom_line(0, " CA ", "GLY", 40, 0, 0, 0), 1, 1},
-        SizingCase{"NegativeResidueNumbers", atom_line(5, " P  ", "DA", -73, 0, 0, 0), 5, -73},
-        SizingCase{"NoAtomLines", "REMARK nothing\n", 0, 0},
-        SizingCase{"TerFirst", "TER\n" + a1, 0, 0},
-        SizingCase{"Hybrid36", a1 + atom_line(99999, " O  ", "HOH", 9999, 0, 0, 0) +
-                                   "ATOM  A0000  OH2 TIP3 A000      1.000   2.000   3.000\n",
-                   100000, 10000},
-        SizingCase{"AtomLineOfFourColumns", std::string("ATOM\n") + a1, 1, 1}),
+    ::testing::Values(SizingCase{"Sorted", a1 + a2 + b150, 150, 12},
+                      SizingCase{"LastLineNotLargest", b150 + a1 + a2, 150, 12},
+                      SizingCase{"HetatmSkipped", a1 + "HETATM  900  O   HOH A 900       0.000   0.000   0.000\n", 1,
+                                 1},
+                      SizingCase{"BareTerEndsReading", a1 + "TER\n" + b150, 1, 1},
+                      SizingCase{"FullTerDoesNotEnd", a1 + "TER     151      GLY A  12\n" + b150, 150, 12},
+                      SizingCase{"CrlfTerDoesNotEnd", a1 + "TER\r\n" + b150, 150, 12},
+                      SizingCase{"EndAndEndmdlDoNotEnd", a1 + "ENDMDL\nEND\n" + b150, 150, 12},
+                      SizingCase{"SerialBelowOneIsUnusable", a1 + atom_line(0, " CA ", "GLY", 40, 0, 0, 0), 1, 1},
+                      SizingCase{"NegativeResidueNumbers", atom_line(5, " P  ", "DA", -73, 0, 0, 0), 5, -73},
+                      SizingCase{"NoAtomLines", "REMARK nothing\n", 0, 0}, SizingCase{"TerFirst", "TER\n" + a1, 0, 0},
+                      SizingCase{"Hybrid36",
+                                 a1 + atom_line(99999, " O  ", "HOH", 9999, 0, 0, 0) +
+                                     "ATOM  A0000  OH2 TIP3 A000      1.000   2.000   3.000\n",
+                                 100000, 10000},
+                      SizingCase{"AtomLineOfFourColumns", std::string("ATOM\n") + a1, 1, 1}),
     [](const ::testing::TestParamInfo<SizingCase>& info) { return info.param.name; });
 
 TEST(UsableStructureDeath, NamesTheFileAndExitsWithOne)

@@ -87,7 +87,8 @@ struct VectorShape<double> {
 };
 
 template <typename T>
-class OffsetVectorShapes : public ::testing::Test {};
+class OffsetVectorShapes : public ::testing::Test {
+};
 using VectorElements = ::testing::Types<int, char, long, double>;
 TYPED_TEST_SUITE(OffsetVectorShapes, VectorElements);
 
@@ -126,7 +127,8 @@ struct MatrixShape<int> {
 };
 
 template <typename T>
-class OffsetMatrixShapes : public ::testing::Test {};
+class OffsetMatrixShapes : public ::testing::Test {
+};
 using MatrixElements = ::testing::Types<double, int>;
 TYPED_TEST_SUITE(OffsetMatrixShapes, MatrixElements);
 
@@ -158,10 +160,10 @@ TEST(Submatrix, ReindexesRowsAndColumnsOfTheMatrixViewed)
     struct Case {
         int rowLo, rowHi, colLo, colHi, newRowLo, newColLo;
     };
-    for (const Case c : {Case{2, 4, 3, 5, 1, 1}, Case{1, 5, 1, 6, 1, 1}, Case{3, 3, 2, 4, 0, -1},
-                         Case{2, 5, 4, 6, 10, 7}}) {
-        SCOPED_TRACE(testing::Message() << c.rowLo << ".." << c.rowHi << " x " << c.colLo << ".." << c.colHi
-                                        << " at " << c.newRowLo << "," << c.newColLo);
+    for (const Case c :
+         {Case{2, 4, 3, 5, 1, 1}, Case{1, 5, 1, 6, 1, 1}, Case{3, 3, 2, 4, 0, -1}, Case{2, 5, 4, 6, 10, 7}}) {
+        SCOPED_TRACE(testing::Message() << c.rowLo << ".." << c.rowHi << " x " << c.colLo << ".." << c.colHi << " at "
+                                        << c.newRowLo << "," << c.newColLo);
         float** a = matrix(1, 5, 1, 6);
         const int nrow = c.rowHi - c.rowLo + 1;
         float** view = submatrix(a, c.rowLo, c.rowHi, c.colLo, c.colHi, c.newRowLo, c.newColLo);
@@ -238,8 +240,8 @@ TEST(F3tensor, ElementsFormOneRunWithDepthFastest)
     };
     for (const Case c : {Case{1, 2, 1, 2, 1, 3}, Case{1, 1, 1, 1, 1, 1}, Case{0, 2, -1, 1, 3, 4},
                          Case{5, 7, 2, 2, -2, 1}, Case{1, 2, 1, 3, 1, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.rowLo << ".." << c.rowHi << " x " << c.colLo << ".." << c.colHi
-                                        << " x " << c.depLo << ".." << c.depHi);
+        SCOPED_TRACE(testing::Message() << c.rowLo << ".." << c.rowHi << " x " << c.colLo << ".." << c.colHi << " x "
+                                        << c.depLo << ".." << c.depHi);
         const int nrow = c.rowHi - c.rowLo + 1;
         const int ncol = c.colHi - c.colLo + 1;
         const int ndep = c.depHi - c.depLo + 1;
@@ -333,11 +335,26 @@ struct CrossFillCase {
 };
 
 const std::vector<CrossFillCase> cross_fill_cases = {
-    {"whole matrix", 1, 4, 1, 5, 2, 3, 1, 9,
-     {{7, 7, 1, 7, 7}, {1, 1, 9, 1, 1}, {7, 7, 1, 7, 7}, {7, 7, 1, 7, 7}}},
-    {"part of the matrix", 2, 3, 2, 4, 3, 2, 0, -4,
+    {"whole matrix", 1, 4, 1, 5, 2, 3, 1, 9, {{7, 7, 1, 7, 7}, {1, 1, 9, 1, 1}, {7, 7, 1, 7, 7}, {7, 7, 1, 7, 7}}},
+    {"part of the matrix",
+     2,
+     3,
+     2,
+     4,
+     3,
+     2,
+     0,
+     -4,
      {{7, 7, 7, 7, 7}, {7, 0, 7, 7, 7}, {7, -4, 0, 0, 7}, {7, 7, 7, 7, 7}}},
-    {"cross value equal to value", 1, 4, 1, 5, 4, 5, 3, 3,
+    {"cross value equal to value",
+     1,
+     4,
+     1,
+     5,
+     4,
+     5,
+     3,
+     3,
      {{7, 7, 7, 7, 3}, {7, 7, 7, 7, 3}, {7, 7, 7, 7, 3}, {3, 3, 3, 3, 3}}},
 };
 
@@ -371,7 +388,13 @@ struct CrossClearingCase {
 const std::vector<CrossClearingCase> cross_clearing_cases = {
     // The crossing column becomes 0 within rows 2..5; every other "match" of
     // 0 is an element that already holds 0.
-    {"noted value 0", 2, 5, 1, 5, 2, 4,
+    {"noted value 0",
+     2,
+     5,
+     1,
+     5,
+     2,
+     4,
      {{5, 5, 5, 5, 5, 5},  //
       {1, 0, 5, 0, 6, 5},
       {5, 5, 5, 4, 8, 5},
@@ -386,7 +409,13 @@ const std::vector<CrossClearingCase> cross_clearing_cases = {
     // crossing row. Column 2: only zeros after step 2, nothing found; the
     // crossing cell gets 5 back. Column 3: row 2. Column 4: row 4, row 5 kept.
     // Column 5: no 5. Row 1 (above rowLo) and column 6 (behind colHi) untouched.
-    {"noted value 5", 2, 5, 1, 5, 3, 2,
+    {"noted value 5",
+     2,
+     5,
+     1,
+     5,
+     3,
+     2,
      {{5, 5, 5, 5, 5, 5},  //
       {1, 5, 5, 3, 6, 5},
       {5, 5, 5, 4, 8, 5},
@@ -399,7 +428,13 @@ const std::vector<CrossClearingCase> cross_clearing_cases = {
       {9, 0, 5, 5, 9, 5}}},
     // Noted -2 at [1][1]: the crossing column is searched first and holds
     // only zeros; the match in column 3 lies in the crossing row itself.
-    {"match in the crossing row", 1, 5, 1, 6, 1, 1,
+    {"match in the crossing row",
+     1,
+     5,
+     1,
+     6,
+     1,
+     1,
      {{-2, 4, -2, 4, 4, 4},  //
       {-2, 4, -2, -2, 4, 4},
       {4, 4, 4, 4, 4, -2},
@@ -481,8 +516,7 @@ TEST(ShapeAllocationDeath, RangesWithoutRoomAreRefusedLikeMissingMemory)
         {"allocation failure 2 in f3tensor()", [] { f3tensor(1, 2, 2, 1, 1, 2); }},
         {"allocation failure 3 in f3tensor()", [] { f3tensor(1, 2, 1, 2, 3, 1); }},
     };
-    for (const FailureCase& c : cases)
-        EXPECT_EXIT(c.request(), ::testing::ExitedWithCode(1), report(c.text)) << c.text;
+    for (const FailureCase& c : cases) EXPECT_EXIT(c.request(), ::testing::ExitedWithCode(1), report(c.text)) << c.text;
     free_matrix(a, 1, 3, 1, 3);
 }
 

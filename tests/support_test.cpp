@@ -114,7 +114,8 @@ TEST(CloseOutputFileDeath, WriteErrorIsNotSuccess)
             std::fputs("data that cannot be stored\n", full);
             close_output_file(full, "Jc_pred.tab");
         },
-        ::testing::ExitedWithCode(1), "^run-time error...\nError writing file 'Jc_pred.tab'.\n...now exiting to system...\n$");
+        ::testing::ExitedWithCode(1),
+        "^run-time error...\nError writing file 'Jc_pred.tab'.\n...now exiting to system...\n$");
 }
 
 TEST(Gleich, ComparesWholeStrings)
@@ -124,8 +125,8 @@ TEST(Gleich, ComparesWholeStrings)
         const char* b;
         int equal;
     };
-    for (const Case c : {Case{"", "", 1}, Case{"ALA", "ALA", 1}, Case{"ALA", "ala", 0}, Case{"AL", "ALA", 0},
-                         Case{"ALA", "AL", 0}})
+    for (const Case c :
+         {Case{"", "", 1}, Case{"ALA", "ALA", 1}, Case{"ALA", "ala", 0}, Case{"AL", "ALA", 0}, Case{"ALA", "AL", 0}})
         EXPECT_EQ(Gleich(c.a, c.b), c.equal) << c.a << " vs " << c.b;
 }
 

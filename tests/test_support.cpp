@@ -110,8 +110,8 @@ fs::path shared_dir()
     return fs::is_directory(dir / "golden", ignored) ? dir : fs::path();
 }
 
-std::string atom_line(int serial, const std::string& name, const std::string& resName, int resNum, double x,
-                      double y, double z)
+std::string atom_line(int serial, const std::string& name, const std::string& resName, int resNum, double x, double y,
+                      double z)
 {
     char line[96];
     std::snprintf(line, sizeof line, "ATOM  %5d %-4.4s %-3.3s A%4d    %8.3f%8.3f%8.3f  1.00  0.00           %c\n",

@@ -53,7 +53,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 std::filesystem::path shared_dir();
 
 // An ATOM line of 80 columns with the fields at their columns.
-std::string atom_line(int serial, const std::string& name, const std::string& resName, int resNum, double x,
-                      double y, double z);
+std::string atom_line(int serial, const std::string& name, const std::string& resName, int resNum, double x, double y,
+                      double z);
 
 }  // namespace quelvar::testing

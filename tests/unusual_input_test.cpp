@@ -55,10 +55,10 @@ std::string edited_example(Edit edit)
 }
 
 enum class Outcome {
-    SameAsExample,   // status 0, both tables byte for byte those of the example
-    SameCouplings,   // status 0, the coupling table of the example; S2 may differ
-    Succeeds,        // status 0, both tables written
-    Fails,           // status 1, the message, no table
+    SameAsExample,  // status 0, both tables byte for byte those of the example
+    SameCouplings,  // status 0, the coupling table of the example; S2 may differ
+    Succeeds,       // status 0, both tables written
+    Fails,          // status 1, the message, no table
 };
 
 struct InputCase {
@@ -91,7 +91,8 @@ TEST_P(UnusualInput, EndsInTablesOrInAMessage)
         EXPECT_EQ(read_file(dir / "Jc_pred.tab"), read_file(kExampleDir / "expected" / "Jc_pred.tab"));
     }
     if (c.outcome == Outcome::SameAsExample) {
-        EXPECT_EQ(read_file(dir / "order_parameters.out"), read_file(kExampleDir / "expected" / "order_parameters.out"));
+        EXPECT_EQ(read_file(dir / "order_parameters.out"),
+                  read_file(kExampleDir / "expected" / "order_parameters.out"));
     }
 }
 
@@ -150,28 +151,29 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"OnlyHetatm", "HETATM    1  O   HOH A   1       0.000   0.000   0.000\n", Outcome::Fails, kNoAtom},
         InputCase{"TerFirst", "TER\n" + example_text(), Outcome::Fails, kNoAtom},
         InputCase{"BinaryData", binary_garbage(), Outcome::Fails, kNoAtom},
-        InputCase{"NulBytesInUnreadColumns",
-                  edited_example([](std::string& line) {
+        InputCase{"NulBytesInUnreadColumns", edited_example([](std::string& line) {
                       if (line.rfind("ATOM", 0) == 0) line[21] = '\0';
                   }),
                   Outcome::SameAsExample, ""},
-        InputCase{"NulByteInAnAtomName", kCa + std::string("ATOM      2 \0CA  ALA A   2       0.000   0.000   0.000\n", 55),
-                  Outcome::Succeeds, ""},
+        InputCase{"NulByteInAnAtomName",
+                  kCa + std::string("ATOM      2 \0CA  ALA A   2       0.000   0.000   0.000\n", 55), Outcome::Succeeds,
+                  ""},
         InputCase{"TenMegabyteLineWithoutLineFeed", example_text() + std::string(10'000'000, 'x'),
                   Outcome::SameAsExample, ""},
         InputCase{"TenMegabyteLineInTheMiddle", "REMARK" + std::string(10'000'000, ' ') + "\n" + example_text(),
                   Outcome::SameAsExample, ""},
-        InputCase{"CrlfLineEnds",
-                  edited_example([](std::string& line) {
+        InputCase{"CrlfLineEnds", edited_example([](std::string& line) {
                       if (!line.empty() && line.back() == '\n') line.insert(line.size() - 1, "\r");
                   }),
                   Outcome::SameAsExample, ""},
         InputCase{"LinesOfExactly80Columns", padded_example(80, ' '), Outcome::SameAsExample, ""},
         InputCase{"LinesOf81ColumnsWithTextAt81", padded_example(81, 'X'), Outcome::SameAsExample, ""},
-        InputCase{"AtomLinesOf4And20Columns", example_text() + "ATOM\nATOM    999  CA  ALA\n", Outcome::SameCouplings, ""},
-        InputCase{"AtomLineOf53Columns", kCa + "ATOM      2  N   GLY A   2       2.000   2.000   3.00", Outcome::Succeeds, ""},
-        InputCase{"SerialFieldsWithLetters", example_text() + "ATOM   12ab  CA  ALA A   1       0.000   0.000   0.000\n",
+        InputCase{"AtomLinesOf4And20Columns", example_text() + "ATOM\nATOM    999  CA  ALA\n", Outcome::SameCouplings,
+                  ""},
+        InputCase{"AtomLineOf53Columns", kCa + "ATOM      2  N   GLY A   2       2.000   2.000   3.00",
                   Outcome::Succeeds, ""},
+        InputCase{"SerialFieldsWithLetters",
+                  example_text() + "ATOM   12ab  CA  ALA A   1       0.000   0.000   0.000\n", Outcome::Succeeds, ""},
         InputCase{"SerialStars", example_text() + "ATOM  *****  CA  ALA A   1       0.000   0.000   0.000\n",
                   Outcome::SameAsExample, ""},
         InputCase{"SerialNegative", example_text() + "ATOM  -9999  CA  ALA A   1       0.000   0.000   0.000\n",
@@ -266,8 +268,8 @@ TEST(CompressedInput, CorruptOrTruncatedGzipIsAnError)
         const char* file;
         std::string content;
     };
-    for (const Case& c : {Case{"truncated.pdb.gz", whole.substr(0, whole.size() / 2)},
-                          Case{"corrupt.pdb.gz", flipped}}) {
+    for (const Case& c :
+         {Case{"truncated.pdb.gz", whole.substr(0, whole.size() / 2)}, Case{"corrupt.pdb.gz", flipped}}) {
         write_file(dir / c.file, c.content);
         const auto run = run_quelvar(dir.path(), {c.file});
         EXPECT_EQ(run.status, 1);
