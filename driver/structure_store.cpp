@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "support/end_run.h"
+#include "support/messages.h"
 #include "support/nr_arrays.h"
 #include "support/nrerror.h"
 #include "support/offset_array.h"
@@ -37,7 +38,7 @@ char* residue_name_characters = nullptr;
 
 [[noreturn]] void record_allocation_failure()
 {
-    std::fprintf(stderr, "allocation failure in ivector\n");
+    std::fputs(messages::kRecordAllocationFailed, stderr);
     end_run(1);
 }
 
@@ -59,8 +60,8 @@ Coord* allocation_Coord(int lo, int hi)
 
 char** char2D(int rowLo, int rowHi, int colLo, int colHi)
 {
-    return allocate_offset_matrix<char>(rowLo, rowHi, colLo, colHi, "allocation failure 1 in matrix()",
-                                        "allocation failure 2 in matrix()");
+    return allocate_offset_matrix<char>(rowLo, rowHi, colLo, colHi, messages::kMatrixRowsFailed,
+                                        messages::kMatrixElementsFailed);
 }
 
 void free_structure(PdbAtom* table, int lo, int /*hi*/) { release_offset_array(table, lo); }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/end_run.h"
+#include "support/messages.h"
 
 namespace quelvar {
 
@@ -21,7 +22,7 @@ namespace {
 
 [[noreturn]] void report_read_error(const char* path, const char* reason)
 {
-    std::fprintf(stderr, "ERROR> %s: read error: %s\n", path, reason);
+    std::fprintf(stderr, messages::kReadError, path, reason);
     end_run(1);
 }
 
@@ -78,8 +79,7 @@ private:
         // zlib names a descriptor "<fd:N>: " in front of its message.
         if (std::strncmp(reason, "<fd:", 4) == 0 && std::strstr(reason, ": ") != nullptr)
             reason = std::strstr(reason, ": ") + 2;
-        const std::string text = std::string("corrupt or truncated gzip data (") + reason + ")";
-        report_read_error(path_, text.c_str());
+        report_read_error(path_, messages::format(messages::kCorruptGzip, reason).c_str());
     }
 
     gzFile file_;
@@ -138,10 +138,7 @@ const std::string& keep_whole_text(int fd, const char* path)
     char buffer[1 << 16];
     while (const std::size_t got = input->read(buffer, sizeof buffer)) {
         if (text.size() + got > kMaxStreamedInput) {
-            std::fprintf(stderr,
-                         "ERROR> %s: input that is not a regular file is limited to %zu bytes; "
-                         "save it to a file first.\n",
-                         path, kMaxStreamedInput);
+            std::fprintf(stderr, messages::kStreamTooLarge, path, kMaxStreamedInput);
             end_run(1);
         }
         text.append(buffer, got);
@@ -160,7 +157,9 @@ std::unique_ptr<PdbInput> open_pdb_input(const char* path)
     if (fd < 0) return nullptr;
     struct stat status {};
     if (::fstat(fd, &status) != 0) {
+        const int reason = errno;
         ::close(fd);
+        errno = reason;
         return nullptr;
     }
     if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))

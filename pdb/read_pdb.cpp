@@ -1,15 +1,18 @@
 #include "pdb/read_pdb.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <source_location>
 
 #include "pdb/pdb_fields.h"
 #include "pdb/pdb_input.h"
 #include "pdb/pdb_line_reader.h"
 #include "support/end_run.h"
+#include "support/messages.h"
 
 namespace quelvar {
 
@@ -46,20 +49,30 @@ void for_each_atom_line(PdbInput& input, Visit visit)
 
 [[noreturn]] void report_changed_file(const char* path)
 {
-    std::fprintf(stderr, "ERROR> %s: the file changed while it was being read.\n", path);
+    std::fprintf(stderr, messages::kFileChanged, path);
     end_run(1);
+}
+
+// The first pass's open. Its failure report names the source file and line
+// of the call, taken from the call itself so no layout of the code can
+// separate them, and then, on a line of its own, the path and the reason.
+std::unique_ptr<PdbInput> open_first_pass(const char* path, std::source_location call = std::source_location::current())
+{
+    std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    if (input == nullptr) {
+        const int reason = errno;
+        std::fprintf(stderr, messages::kOpenFailedFirstPass, call.file_name(), static_cast<int>(call.line()));
+        std::fprintf(stderr, messages::kOpenFailedReason, path, std::strerror(reason));
+        end_run(1);
+    }
+    return input;
 }
 
 }  // namespace
 
 int read_maxSerialNum(const char* path)
 {
-    const std::unique_ptr<PdbInput> input = open_pdb_input(path);
-    const int open_line = __LINE__;
-    if (input == nullptr) {
-        std::fprintf(stderr, "ERROR> %s (line %d): Error opening pdb file.\n", __FILE__, open_line);
-        end_run(1);
-    }
+    const std::unique_ptr<PdbInput> input = open_first_pass(path);
     int largest = 0;
     for_each_atom_line(*input, [&](const PaddedRecord& record) {
         const int serial = serial_of(record);
@@ -72,7 +85,7 @@ int read_maxResNum(const char* path)
 {
     const std::unique_ptr<PdbInput> input = open_pdb_input(path);
     if (input == nullptr) {
-        std::fprintf(stderr, "Error opening pdb file.");
+        std::fputs(messages::kOpenFailedSecondPass, stderr);
         end_run(1);
     }
     bool any = false;
@@ -89,14 +102,11 @@ int read_maxResNum(const char* path)
 void require_usable_structure(const char* path, int serialNumMax, int resNumMax)
 {
     if (serialNumMax < 1) {
-        std::fprintf(stderr,
-                     "ERROR> %s: no ATOM record with a serial number of at least 1 before the end of the file "
-                     "or a bare TER line.\n",
-                     path);
+        std::fprintf(stderr, messages::kNoUsableSerial, path);
         end_run(1);
     }
     if (resNumMax < 1) {
-        std::fprintf(stderr, "ERROR> %s: no ATOM record with a residue number of at least 1.\n", path);
+        std::fprintf(stderr, messages::kNoUsableResidue, path);
         end_run(1);
     }
 }
@@ -105,7 +115,7 @@ int readpdb(const char* path, PdbAtom* table)
 {
     const std::unique_ptr<PdbInput> input = open_pdb_input(path);
     if (input == nullptr) {
-        std::fprintf(stderr, "Error opening file.");
+        std::fputs(messages::kOpenFailedThirdPass, stderr);
         end_run(1);
     }
     for (int r = 1; r <= maxResNum; ++r) ResidueName[r][0] = '\0';

@@ -52,6 +52,7 @@
 #include "prediction/contact_sums.h"
 #include "prediction/exp_bounds.h"
 #include "prediction/partner_boxes.h"
+#include "support/thread_count.h"
 
 // The leaf work has an AVX2 build on x86-64 with GCC or Clang.
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
@@ -515,11 +516,7 @@ void fast_contact_sums(const PdbAtom* table, int atomCount, int residueCount, fl
 
 }  // namespace
 
-int contact_sum_threads()
-{
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : static_cast<int>(n);
-}
+int contact_sum_threads() { return default_thread_count(); }
 
 bool contact_kernel_available(ContactKernel kernel)
 {

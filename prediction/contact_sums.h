@@ -52,7 +52,7 @@ bool contact_kernel_available(ContactKernel kernel);
 void contact_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum, int threadCount,
                   const bool* carbonylCleared = nullptr, ContactSumsOptions options = {});
 
-// Threads for the contact sums of a run: every hardware thread, at least 1.
+// Threads for the contact sums of a run: default_thread_count().
 int contact_sum_threads();
 
 }  // namespace quelvar

@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "driver/structure_store.h"
 #include "geometry/geometry_primitives.h"
 #include "support/error_reports.h"
+#include "support/messages.h"
+#include "support/output_path.h"
 
 namespace quelvar {
 
@@ -51,25 +54,25 @@ double coupling_NCa(float phi, float psi)
     return (((C(p) * (-0.1923) + 9.5456) + (C(p) * 0.0376) * C(p)) + C(q) * (-0.9093)) + (C(q) * 1.625) * C(q);
 }
 
-void write_coupling_table(int n)
-{
-    const char* const path = "Jc_pred.tab";
-    std::FILE* out = DateiOeffnen(path, "w");
-    std::fprintf(out, "%8s %10s %10s %10s %10s %10s %10s %10s %10s %10s\n", "# Residue", "3J-HnHa", "1J-CaHa",
-                 "2J-CoCb", "1J-CaCb", "1J-NCa", "Phi", "Psi", "Ome", "Theta");
-    for (int i = 1; i <= n; ++i) {
-        const float* J = JCcalcMatrix[i];
-        std::fprintf(out, "%4d %4s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f\n", i, ResidueName[i],
-                     static_cast<double>(J[1]), static_cast<double>(J[2]), static_cast<double>(J[3]),
-                     static_cast<double>(J[4]), static_cast<double>(J[5]), static_cast<double>(Phi[i]),
-                     static_cast<double>(Psi[i]), static_cast<double>(Ome[i]), static_cast<double>(Theta[i]));
-    }
-    close_output_file(out, path);
-}
-
 }  // namespace
 
-void calcCouplings(int n)
+double coupling_value(int column, float phi, float psi, float theta, float base)
+{
+    switch (column) {
+        case 1:
+            return coupling_HnHa(theta);
+        case 2:
+            return coupling_CaHa(phi, psi);
+        case 3:
+            return coupling_CoCb(phi);
+        case 4:
+            return coupling_CaCb(base, phi, psi);
+        default:
+            return coupling_NCa(phi, psi);
+    }
+}
+
+void predict_couplings(int n)
 {
     for (int i = 1; i <= n; ++i) {
         float* J = JCcalcMatrix[i];
@@ -80,7 +83,32 @@ void calcCouplings(int n)
         if (JcCaCbFree[i] != 0.0f) J[4] = static_cast<float>(coupling_CaCb(JcCaCbFree[i], Phi[i], Psi[i]));
         J[5] = static_cast<float>(coupling_NCa(Phi[i], Psi[i]));
     }
-    write_coupling_table(n);
+}
+
+CouplingRows store_coupling_rows(int n) { return {n, ResidueName, JCcalcMatrix, Phi, Psi, Ome, Theta}; }
+
+void write_coupling_table(std::FILE* out, const CouplingRows& rows)
+{
+    std::fprintf(out, "%8s %10s %10s %10s %10s %10s %10s %10s %10s %10s\n", "# Residue", kCouplings[0].column,
+                 kCouplings[1].column, kCouplings[2].column, kCouplings[3].column, kCouplings[4].column, "Phi", "Psi",
+                 "Ome", "Theta");
+    for (int i = 1; i <= rows.residueCount; ++i) {
+        const float* J = rows.couplings[i];
+        std::fprintf(out, "%4d %4s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f\n", i,
+                     rows.residueName[i], static_cast<double>(J[1]), static_cast<double>(J[2]),
+                     static_cast<double>(J[3]), static_cast<double>(J[4]), static_cast<double>(J[5]),
+                     static_cast<double>(rows.phi[i]), static_cast<double>(rows.psi[i]),
+                     static_cast<double>(rows.ome[i]), static_cast<double>(rows.theta[i]));
+    }
+}
+
+void calcCouplings(int n, const char* folder)
+{
+    predict_couplings(n);
+    const std::string path = output_path(folder, messages::kCouplingTableFile);
+    std::FILE* out = DateiOeffnen(path.c_str(), "w");
+    write_coupling_table(out, store_coupling_rows(n));
+    close_output_file(out, path.c_str());
 }
 
 }  // namespace quelvar

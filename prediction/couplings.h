@@ -1,10 +1,59 @@
 #pragma once
+// The five scalar couplings of a residue, predicted from its backbone
+// torsions by fixed trigonometric relations, and the table "Jc_pred.tab".
+
+#include <cstdio>
 
 namespace quelvar {
 
+// The torsions a coupling relation reads. Every relation is evaluated for
+// every row, marker angles included: a coupling whose angle is missing is
+// computed from -9999 and carries no meaning (the table readers know this
+// from the table below).
+enum class CouplingAngle { Phi, Psi, Theta };
+
+struct CouplingDefinition {
+    const char* column;  // its column title in "Jc_pred.tab"
+    CouplingAngle angles[2];
+    int angleCount;
+};
+
+// Columns 1..5 of JCcalcMatrix and of the table, with the angles each
+// relation reads. 1J-CaCb also needs the residue type's base value.
+inline constexpr CouplingDefinition kCouplings[5] = {
+    {"3J-HnHa", {CouplingAngle::Theta}, 1},
+    {"1J-CaHa", {CouplingAngle::Phi, CouplingAngle::Psi}, 2},
+    {"2J-CoCb", {CouplingAngle::Phi}, 1},
+    {"1J-CaCb", {CouplingAngle::Phi, CouplingAngle::Psi}, 2},
+    {"1J-NCa", {CouplingAngle::Phi, CouplingAngle::Psi}, 2},
+};
+
+// One value of each relation (exposed for the tests of the table above).
+double coupling_value(int column, float phi, float psi, float theta, float base);
+
 // Predicts the five couplings of residues 1..n from Theta, Phi, Psi and
-// JcCaCbFree into JCcalcMatrix and writes "Jc_pred.tab" in the working
-// directory.
-void calcCouplings(int n);
+// JcCaCbFree into JCcalcMatrix; a residue without a base value keeps the
+// marker in column 4.
+void predict_couplings(int n);
+
+// The rows of a coupling table: offset arrays with rows 1..residueCount.
+struct CouplingRows {
+    int residueCount;
+    char* const* residueName;
+    float* const* couplings;  // columns 1..5
+    const float* phi;
+    const float* psi;
+    const float* ome;
+    const float* theta;
+};
+// The rows of the structure store.
+CouplingRows store_coupling_rows(int n);
+
+// The header and one row per residue, in the table's fixed format.
+void write_coupling_table(std::FILE* out, const CouplingRows& rows);
+
+// predict_couplings, then "Jc_pred.tab" in folder (the working directory
+// when folder is null), opened through DateiOeffnen.
+void calcCouplings(int n, const char* folder = nullptr);
 
 }  // namespace quelvar

@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 
+#include "driver/structure_store.h"
 #include "prediction/contact_sums.h"
 #include "support/error_reports.h"
+#include "support/messages.h"
 #include "support/nr_arrays.h"
+#include "support/output_path.h"
 
 namespace quelvar {
 
@@ -22,20 +26,9 @@ bool clears_previous_carbonyl(const PdbAtom* table, int a, int residueCount)
     return a > 1 && is_proline(table[a]) && r >= 1 && r <= residueCount;
 }
 
-void write_order_parameters(const float* s2, int residueCount)
-{
-    const char* const path = "order_parameters.out";
-    std::FILE* out = DateiOeffnen(path, "w");
-    for (int r = 1; r <= residueCount; ++r) {
-        if (s2[r] == 0.0f) continue;
-        std::fprintf(out, "%s_%-4d %10.3f\n", ResidueName[r], r, static_cast<double>(s2[r]) - 0.1);
-    }
-    close_output_file(out, path);
-}
-
 }  // namespace
 
-void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount)
+void compute_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount, const OrderParameterOptions& options)
 {
     float* Hn_Sum = vector(1, residueCount);
     float* O_Sum = vector(1, residueCount);
@@ -45,18 +38,18 @@ void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount)
         s2[r] = 0.0f;
     }
 
-#ifdef QUELVAR_LITERAL_CONTACT_SUMS
-    // The whole run with the literal loop, built for the benchmark (bench/).
-    contact_sums_reference(table, atomCount, residueCount, Hn_Sum, O_Sum);
-#else
-    // The carbonyl sums that the proline correction below clears need not
-    // be computed at all. (Without memory for the marks, all are computed.)
-    const std::unique_ptr<bool[]> carbonylCleared(
-        new (std::nothrow) bool[static_cast<std::size_t>(residueCount) + 1]());
-    for (int a = 1; carbonylCleared != nullptr && a <= atomCount; ++a)
-        if (clears_previous_carbonyl(table, a, residueCount)) carbonylCleared[table[a].resNum - 1] = true;
-    contact_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, contact_sum_threads(), carbonylCleared.get());
-#endif
+    if (options.method == ContactSumsMethod::Literal) {
+        contact_sums_reference(table, atomCount, residueCount, Hn_Sum, O_Sum);
+    } else {
+        // The carbonyl sums that the proline correction below clears need not
+        // be computed at all. (Without memory for the marks, all are computed.)
+        const std::unique_ptr<bool[]> carbonylCleared(
+            new (std::nothrow) bool[static_cast<std::size_t>(residueCount) + 1]());
+        for (int a = 1; carbonylCleared != nullptr && a <= atomCount; ++a)
+            if (clears_previous_carbonyl(table, a, residueCount)) carbonylCleared[table[a].resNum - 1] = true;
+        const int threads = options.threads > 0 ? options.threads : contact_sum_threads();
+        contact_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, threads, carbonylCleared.get());
+    }
 
     // The carbonyl oxygen of the residue before a proline never counts.
     for (int a = 1; a <= atomCount; ++a)
@@ -67,10 +60,26 @@ void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount)
         s2[r] = static_cast<float>(std::tanh(contacts));
     }
 
-    write_order_parameters(s2, residueCount);
-
     free_vector(Hn_Sum, 1, residueCount);
     free_vector(O_Sum, 1, residueCount);
+}
+
+void write_order_parameters(std::FILE* out, char* const* residueName, const float* s2, int residueCount)
+{
+    // The value is the model's S2: its tanh term less the model's constant 0.1.
+    for (int r = 1; r <= residueCount; ++r) {
+        if (s2[r] == 0.0f) continue;
+        std::fprintf(out, "%s_%-4d %10.3f\n", residueName[r], r, static_cast<double>(s2[r]) - 0.1);
+    }
+}
+
+void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount, const OrderParameterOptions& options)
+{
+    compute_S2(table, s2, atomCount, residueCount, options);
+    const std::string path = output_path(options.folder, messages::kOrderParameterFile);
+    std::FILE* out = DateiOeffnen(path.c_str(), "w");
+    write_order_parameters(out, ResidueName, s2, residueCount);
+    close_output_file(out, path.c_str());
 }
 
 }  // namespace quelvar

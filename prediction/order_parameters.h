@@ -1,13 +1,40 @@
 #pragma once
+// Contact-model order parameters and the file "order_parameters.out".
+//
+// S2[r] = tanh(0.8 Hn_Sum[r] + 0.8 O_Sum[r-1]) for r = 2..residueCount, where
+// Hn_Sum[r] sums exp(-d) over the heavy atoms of other residues around the
+// amide hydrogen of r, and O_Sum[r-1] around the carbonyl oxygen of r - 1
+// (the carbonyl before a proline does not count); S2[1] = 0. The file lists
+// every r with S2[r] != 0 as "NAME_r" and S2[r] - 0.1.
 
-#include "driver/structure_store.h"
+#include <cstdio>
+
+#include "driver/records.h"
 
 namespace quelvar {
 
-// Contact-model order parameters: S2[r] = tanh(0.8 Hn_Sum[r] + 0.8 O_Sum[r-1])
-// for r = 2..residueCount (S2[1] = 0; the carbonyl before a proline does not
-// count), written shifted by -0.1 to "order_parameters.out" for every r with
-// S2[r] != 0.
-void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount);
+// How the contact sums are computed. Both give the same bits: Fast passes
+// over the partners that cannot change a sum (contact_sums.cpp); Literal is
+// the all-pairs loop, kept as the ground truth for tests and benchmarks.
+enum class ContactSumsMethod { Fast, Literal };
+
+struct OrderParameterOptions {
+    ContactSumsMethod method = ContactSumsMethod::Fast;
+    int threads = 0;               // threads of the fast sums; 0: contact_sum_threads()
+    const char* folder = nullptr;  // folder of the output file; null: the working directory
+};
+
+// Fills s2 (rows 1..residueCount) from the atom table; writes nothing.
+void compute_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount,
+                const OrderParameterOptions& options = {});
+
+// One line per residue with a non-zero S2, in the file's fixed format.
+// residueName and s2 are offset arrays with rows 1..residueCount.
+void write_order_parameters(std::FILE* out, char* const* residueName, const float* s2, int residueCount);
+
+// compute_S2, then "order_parameters.out" in options.folder, opened through
+// DateiOeffnen, with the names of ResidueName.
+void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount,
+             const OrderParameterOptions& options = {});
 
 }  // namespace quelvar

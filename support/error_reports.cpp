@@ -5,22 +5,23 @@
 #include <string>
 
 #include "support/end_run.h"
+#include "support/messages.h"
 
 namespace quelvar {
 
 void nerror(const char* message)
 {
-    std::fprintf(stderr, "run-time error...\n");
+    std::fputs(messages::kRuntimeErrorFirst, stderr);
     std::fprintf(stderr, "%s\n", message);
-    std::fprintf(stderr, "...now exiting to system...\n");
+    std::fputs(messages::kExiting, stderr);
     end_run(1);
 }
 
 void nerror_datei(const char* path)
 {
-    std::fprintf(stderr, "run-time errror...\n");
-    std::fprintf(stderr, "'%s' - There is no such file!\n", path);
-    std::fprintf(stderr, "...now exiting to system...\n");
+    std::fputs(messages::kMissingFileFirst, stderr);
+    std::fprintf(stderr, messages::kMissingFile, path);
+    std::fputs(messages::kExiting, stderr);
     end_run(1);
 }
 
@@ -36,8 +37,7 @@ void close_output_file(std::FILE* stream, const char* path)
     const bool write_failed = std::ferror(stream) != 0;
     const bool close_failed = std::fclose(stream) != 0;
     if (write_failed || close_failed) {
-        const std::string message = std::string("Error writing file '") + path + "'.";
-        nerror(message.c_str());
+        nerror(messages::format(messages::kWriteFailed, path).c_str());
     }
 }
 
@@ -47,7 +47,7 @@ void KontrollMeldung_Lesen(const char* /*ignored*/) {}
 
 void Aufruf_Check(int count, void (*report)(const char* message))
 {
-    if (count != 2) report("Eine Konfigurationsdatei muss angegeben werden!");
+    if (count != 2) report(messages::kConfigurationFileRequired);
 }
 
 int Gleich(const char* a, const char* b) { return std::strcmp(a, b) == 0 ? 1 : 0; }

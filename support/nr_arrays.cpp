@@ -1,5 +1,6 @@
 #include "support/nr_arrays.h"
 
+#include "support/messages.h"
 #include "support/nrerror.h"
 #include "support/offset_array.h"
 
@@ -8,14 +9,14 @@ namespace quelvar {
 float* vector(int lo, int hi)
 {
     float* v = allocate_offset_array<float>(lo, hi);
-    if (v == nullptr) nrerror("allocation failure in vector()");
+    if (v == nullptr) nrerror(messages::kVectorFailed);
     return v;
 }
 
 float** matrix(int rowLo, int rowHi, int colLo, int colHi)
 {
-    return allocate_offset_matrix<float>(rowLo, rowHi, colLo, colHi, "allocation failure 1 in matrix()",
-                                         "allocation failure 2 in matrix()");
+    return allocate_offset_matrix<float>(rowLo, rowHi, colLo, colHi, messages::kMatrixRowsFailed,
+                                         messages::kMatrixElementsFailed);
 }
 
 void free_vector(float* v, int lo, int /*hi*/) { release_offset_array(v, lo); }

@@ -1,5 +1,6 @@
 #include "support/nr_shapes.h"
 
+#include "support/messages.h"
 #include "support/nrerror.h"
 #include "support/offset_array.h"
 
@@ -19,8 +20,8 @@ T* offset_vector(int lo, int hi, const char* failure)
 template <typename T>
 T** offset_matrix(int rowLo, int rowHi, int colLo, int colHi)
 {
-    return allocate_offset_matrix<T>(rowLo, rowHi, colLo, colHi, "allocation failure 1 in matrix()",
-                                     "allocation failure 2 in matrix()");
+    return allocate_offset_matrix<T>(rowLo, rowHi, colLo, colHi, messages::kMatrixRowsFailed,
+                                     messages::kMatrixElementsFailed);
 }
 
 // A run of `count` elements behind one spare element, as one block; returns
@@ -43,10 +44,10 @@ float** view_row_handles(long long lo, long long nrow, const char* failure)
 
 }  // namespace
 
-int* ivector(int lo, int hi) { return offset_vector<int>(lo, hi, "allocation failure in ivector()"); }
-char* cvector(int lo, int hi) { return offset_vector<char>(lo, hi, "allocation failure in cvector()"); }
-long* lvector(int lo, int hi) { return offset_vector<long>(lo, hi, "allocation failure in lvector()"); }
-double* dvector(int lo, int hi) { return offset_vector<double>(lo, hi, "allocation failure in dvector()"); }
+int* ivector(int lo, int hi) { return offset_vector<int>(lo, hi, messages::kIvectorFailed); }
+char* cvector(int lo, int hi) { return offset_vector<char>(lo, hi, messages::kCvectorFailed); }
+long* lvector(int lo, int hi) { return offset_vector<long>(lo, hi, messages::kLvectorFailed); }
+double* dvector(int lo, int hi) { return offset_vector<double>(lo, hi, messages::kDvectorFailed); }
 
 void free_ivector(int* v, int lo, int /*hi*/) { release_offset_array(v, lo); }
 void free_cvector(char* v, int lo, int /*hi*/) { release_offset_array(v, lo); }
@@ -72,7 +73,7 @@ void free_imatrix(int** m, int rowLo, int /*rowHi*/, int colLo, int /*colHi*/)
 float** submatrix(float** a, int rowLo, int rowHi, int colLo, int /*colHi*/, int newRowLo, int newColLo)
 {
     const long long nrow = static_cast<long long>(rowHi) - rowLo + 1;
-    float** view = view_row_handles(newRowLo, nrow, "allocation failure in submatrix()");
+    float** view = view_row_handles(newRowLo, nrow, messages::kSubmatrixFailed);
     // Moving each row handle by colLo - newColLo makes [newColLo] land on a's [colLo].
     const long long shift = static_cast<long long>(colLo) - newColLo;
     for (long long k = 0; k < nrow; ++k) view[newRowLo + k] = a[rowLo + k] + shift;
@@ -83,7 +84,7 @@ float** convert_matrix(float* b, int rowLo, int rowHi, int colLo, int colHi)
 {
     const long long nrow = static_cast<long long>(rowHi) - rowLo + 1;
     const long long ncol = static_cast<long long>(colHi) - colLo + 1;
-    float** view = view_row_handles(rowLo, nrow, "allocation failure in convert_matrix()");
+    float** view = view_row_handles(rowLo, nrow, messages::kConvertMatrixFailed);
     view[rowLo] = b - colLo;
     for (long long r = rowLo + 1LL; r <= rowHi; ++r) view[r] = view[r - 1] + ncol;
     return view;
@@ -107,21 +108,21 @@ float*** f3tensor(int rowLo, int rowHi, int colLo, int colHi, int depLo, int dep
 
     // Block 1: one handle per row. At least one row, as for a matrix.
     float*** t = nrow < 1 ? nullptr : allocate_offset_array<float**>(rowLo, rowHi);
-    if (t == nullptr) nrerror("allocation failure 1 in f3tensor()");
+    if (t == nullptr) nrerror(messages::kF3tensorFailed1);
 
     // Block 2: one handle per row and column, the rows one after another.
     // Without a column there is no room for the handle t[rowLo][colLo].
     long long handles = 0;
     float** rowHandles = nullptr;
     if (ncol >= 1 && !__builtin_mul_overflow(nrow, ncol, &handles)) rowHandles = allocate_run<float*>(handles);
-    if (rowHandles == nullptr) nrerror("allocation failure 2 in f3tensor()");
+    if (rowHandles == nullptr) nrerror(messages::kF3tensorFailed2);
     t[rowLo] = rowHandles - colLo;
 
     // Block 3: the elements, ordered by row, then column, then depth.
     long long cells = 0;
     float* elements = nullptr;
     if (ndep >= 0 && !__builtin_mul_overflow(handles, ndep, &cells)) elements = allocate_run<float>(cells);
-    if (elements == nullptr) nrerror("allocation failure 3 in f3tensor()");
+    if (elements == nullptr) nrerror(messages::kF3tensorFailed3);
     t[rowLo][colLo] = elements - depLo;
 
     for (long long j = colLo + 1LL; j <= colHi; ++j) t[rowLo][j] = t[rowLo][j - 1] + ndep;

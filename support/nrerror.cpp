@@ -4,14 +4,15 @@
 #include <cstdlib>
 
 #include "support/end_run.h"
+#include "support/messages.h"
 
 namespace quelvar {
 
 void nrerror(const char* text)
 {
-    std::fprintf(stderr, "Numerical Recipes run-time error...\n");
+    std::fputs(messages::kAllocationFirst, stderr);
     std::fprintf(stderr, "%s\n", text);
-    std::fprintf(stderr, "...now exiting to system...\n");
+    std::fputs(messages::kExiting, stderr);
     end_run(1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -99,12 +100,11 @@ TEST(CalcCouplings, TableFormat)
     }
     Phi[1] = Theta[1] = Psi[3] = Ome[3] = DEFAULTVALUE;
     ResidueName[2] = none;
-    TempDir dir;
-    testing::write_file(dir / "Jc_pred.tab", std::string(5000, 'x'));  // replaced, not appended to
-    WorkingDirectory cwd(dir.path());
-    calcCouplings(3);
+    predict_couplings(3);
+    const std::string text =
+        testing::written_by([](std::FILE* out) { write_coupling_table(out, store_coupling_rows(3)); });
 
-    std::istringstream table(testing::read_file("Jc_pred.tab"));
+    std::istringstream table(text);
     std::vector<std::string> lines;
     for (std::string line; std::getline(table, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 4u);
@@ -119,13 +119,53 @@ TEST(CalcCouplings, TableFormat)
     for (const std::string& line : lines) EXPECT_EQ(line.size(), 108u);
 }
 
-TEST(CalcCouplings, NoResiduesGiveHeaderAlone)
+TEST(CalcCouplings, WritesTheTableIntoTheFolderReplacingAnOldOne)
 {
     ScopedStore store(1, 1);
     TempDir dir;
-    WorkingDirectory cwd(dir.path());
-    calcCouplings(0);
-    EXPECT_EQ(testing::read_file("Jc_pred.tab").size(), 109u);
+    testing::write_file(dir / "Jc_pred.tab", std::string(5000, 'x'));  // replaced, not appended to
+    calcCouplings(0, dir.path().c_str());
+    EXPECT_EQ(testing::read_file(dir / "Jc_pred.tab").size(), 109u);  // the header alone
+}
+
+// Each relation reads exactly the angles its definition names: moving any
+// other angle leaves it unchanged, moving a named one changes it. The table
+// readers (tools/quelvar_tables.py) rely on the same table.
+TEST(CouplingDefinitions, EachRelationReadsExactlyItsAngles)
+{
+    const float base = 35.0f;
+    const float start[3] = {-65.0f, -40.0f, 175.0f};  // phi, psi, theta
+    for (int column = 1; column <= 5; ++column) {
+        const CouplingDefinition& definition = kCouplings[column - 1];
+        for (int angle = 0; angle < 3; ++angle) {
+            float moved[3] = {start[0], start[1], start[2]};
+            moved[angle] += 37.0f;
+            const bool named = std::count(definition.angles, definition.angles + definition.angleCount,
+                                          static_cast<CouplingAngle>(angle)) > 0;
+            const double before = coupling_value(column, start[0], start[1], start[2], base);
+            const double after = coupling_value(column, moved[0], moved[1], moved[2], base);
+            EXPECT_EQ(before != after, named) << definition.column << " angle " << angle;
+        }
+    }
+}
+
+// The Python table reader states which angles each coupling needs; it must
+// say what the relations above say.
+TEST(CouplingDefinitions, PythonReaderAgrees)
+{
+    const std::string reader = testing::read_file(std::string(QUELVAR_SOURCE_DIR) + "/tools/quelvar_tables.py");
+    const char* names[] = {"Phi", "Psi", "Theta"};
+    for (const CouplingDefinition& definition : kCouplings) {
+        std::string expected = std::string("\"") + definition.column + "\": (";
+        for (int k = 0; k < definition.angleCount; ++k)
+            expected += std::string("\"") + names[static_cast<int>(definition.angles[k])] + "\", ";
+        if (definition.angleCount == 1)
+            expected.pop_back();
+        else
+            expected.resize(expected.size() - 2);
+        expected += "),";
+        EXPECT_NE(reader.find(expected), std::string::npos) << "quelvar_tables.py lacks: " << expected;
+    }
 }
 
 }  // namespace

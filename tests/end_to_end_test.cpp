@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -41,14 +43,15 @@ TEST(Run, MissingFileFailsInFirstScan)
     TempDir dir;
     const auto run = run_quelvar(dir.path(), {"no-such.pdb"});
     EXPECT_EQ(run.status, 1);
-    // The message names the source file and line of the failing open.
-    const std::string prefix = "ERROR> pdb/read_pdb.cpp (line ";
-    const std::string suffix = "): Error opening pdb file.\n";
-    ASSERT_GT(run.err.size(), prefix.size() + suffix.size()) << run.err;
-    EXPECT_EQ(run.err.substr(0, prefix.size()), prefix);
-    EXPECT_EQ(run.err.substr(run.err.size() - suffix.size()), suffix);
-    const std::string line = run.err.substr(prefix.size(), run.err.size() - prefix.size() - suffix.size());
-    EXPECT_EQ(line.find_first_not_of("0123456789"), std::string::npos) << line;
+    // The first line names the source file and line of the failing open: the
+    // line of the call in read_maxSerialNum. The second names path and reason.
+    const std::string source = testing::read_file(std::string(QUELVAR_SOURCE_DIR) + "/pdb/read_pdb.cpp");
+    const std::size_t function = source.find("int read_maxSerialNum(const char* path)");
+    const std::size_t call = source.find("open_first_pass(path)", function);
+    ASSERT_NE(call, std::string::npos);
+    const long line = 1 + std::count(source.begin(), source.begin() + static_cast<long>(call), '\n');
+    EXPECT_EQ(run.err, "ERROR> pdb/read_pdb.cpp (line " + std::to_string(line) +
+                           "): Error opening pdb file.\nERROR> no-such.pdb: No such file or directory\n");
     EXPECT_TRUE(no_output_files(dir));
 }
 

@@ -17,7 +17,6 @@ namespace {
 
 using testing::ScopedStore;
 using testing::TempDir;
-using testing::WorkingDirectory;
 
 TEST(HeavyAtom, ElementLetterInSecondColumn)
 {
@@ -48,13 +47,11 @@ float add_term(float sum, float d)
     return static_cast<float>(static_cast<double>(sum) + std::exp(-static_cast<double>(d)));
 }
 
-// Runs calc_S2 in a fresh folder and returns the file it writes.
+// The order parameters of the store's atom table, as the file holds them.
 std::string run_calc_S2()
 {
-    TempDir dir;
-    WorkingDirectory cwd(dir.path());
-    calc_S2(pdb, S2, maxSerialNum, maxResNum);
-    return testing::read_file("order_parameters.out");
+    compute_S2(pdb, S2, maxSerialNum, maxResNum);
+    return testing::written_by([](std::FILE* out) { write_order_parameters(out, ResidueName, S2, maxResNum); });
 }
 
 TEST(CalcS2, SumsOverHeavyPartnersOfOtherResidues)
@@ -137,6 +134,26 @@ TEST(CalcS2, NoHydrogensStillGiveCarbonylLines)
     put(3, " N  ", "ALA", 2, {1.5f, 0, 0});
     EXPECT_EQ(run_calc_S2().rfind("ALA_2", 0), 0u);
     EXPECT_EQ(S2[2], static_cast<float>(std::tanh(0.8 * static_cast<double>(add_term(0.0f, 1.5f)))));
+}
+
+// calc_S2 writes into the folder it is given what the writer writes, and the
+// literal sums chosen at run time give the same file.
+TEST(CalcS2, FolderFileEqualsStreamAndLiteralSumsAgree)
+{
+    ScopedStore store(4, 2);
+    char names[2][4] = {"ALA", "GLN"};
+    for (int r = 1; r <= 2; ++r) ResidueName[r] = names[r - 1];
+    put(1, " O  ", "ALA", 1, {1, 0, 0});
+    put(2, " CA ", "ALA", 1, {0, 0, 0});
+    put(3, " HN ", "GLN", 2, {2, 0, 0});
+    put(4, " N  ", "GLN", 2, {2.5f, 0.5f, 0});
+    const std::string streamed = run_calc_S2();
+    ASSERT_FALSE(streamed.empty());
+    for (const ContactSumsMethod method : {ContactSumsMethod::Fast, ContactSumsMethod::Literal}) {
+        TempDir dir;
+        calc_S2(pdb, S2, maxSerialNum, maxResNum, {method, 1, dir.path().c_str()});
+        EXPECT_EQ(testing::read_file(dir / "order_parameters.out"), streamed);
+    }
 }
 
 }  // namespace

@@ -194,7 +194,8 @@ TEST(UsableStructureDeath, NamesTheFileAndExitsWithOne)
 TEST(ReadPdbDeath, OpenFailureMessagesOfEachPass)
 {
     EXPECT_EXIT(read_maxSerialNum("/nonexistent/x.pdb"), ::testing::ExitedWithCode(1),
-                "^ERROR> pdb/read_pdb.cpp \\(line [0-9]+\\): Error opening pdb file.\n$");
+                "^ERROR> pdb/read_pdb.cpp \\(line [0-9]+\\): Error opening pdb file.\n"
+                "ERROR> /nonexistent/x.pdb: No such file or directory\n$");
     EXPECT_EXIT(read_maxResNum("/nonexistent/x.pdb"), ::testing::ExitedWithCode(1), "^Error opening pdb file.$");
     EXPECT_EXIT(readpdb("/nonexistent/x.pdb", nullptr), ::testing::ExitedWithCode(1), "^Error opening file.$");
 }

@@ -32,6 +32,19 @@ TempDir::~TempDir()
 WorkingDirectory::WorkingDirectory(const fs::path& dir) : previous_(fs::current_path()) { fs::current_path(dir); }
 WorkingDirectory::~WorkingDirectory() { fs::current_path(previous_); }
 
+std::string written_by(const std::function<void(std::FILE*)>& write)
+{
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&buffer, &size);
+    if (out == nullptr) return {};
+    write(out);
+    std::fclose(out);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
 void write_file(const fs::path& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary);

@@ -1,7 +1,9 @@
 #pragma once
 // Helpers shared by the tests: temporary folders, files and runs of the program.
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,9 @@ public:
 private:
     std::filesystem::path previous_;
 };
+
+// What write(out) writes to a memory stream.
+std::string written_by(const std::function<void(std::FILE*)>& write);
 
 void write_file(const std::filesystem::path& path, const std::string& content);
 std::string read_file(const std::filesystem::path& path);

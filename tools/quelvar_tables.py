@@ -16,15 +16,16 @@ COUPLINGS = ("3J-HnHa", "1J-CaHa", "2J-CoCb", "1J-CaCb", "1J-NCa")
 ANGLES = ("Phi", "Psi", "Ome", "Theta")
 COLUMNS = COUPLINGS + ANGLES
 
-# The angles each coupling relation is computed from. Quelvar evaluates the
+# The angles each coupling relation is computed from (kCouplings in
+# prediction/couplings.h; a test holds the two equal). Quelvar evaluates the
 # relations even for an angle that holds the missing-value marker, which
 # gives an ordinary-looking number (0.379 Hz for "3J-HnHa" without a theta);
 # such a number is not a prediction.
 COUPLING_ANGLES = {
     "3J-HnHa": ("Theta",),
-    "1J-CaHa": ("Psi", "Phi"),
+    "1J-CaHa": ("Phi", "Psi"),
     "2J-CoCb": ("Phi",),
-    "1J-CaCb": ("Psi", "Phi"),
+    "1J-CaCb": ("Phi", "Psi"),
     "1J-NCa": ("Phi", "Psi"),
 }
 
