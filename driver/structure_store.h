@@ -24,6 +24,16 @@ extern int maxSerialNum;
 extern int maxResNum;
 
 extern PdbAtom* pdb;
+// ResidueName: allocated by allocate_store as rows 1..maxResNum of 4
+// characters each (one block, row r at r * 4). readpdb then points row r at
+// the resName of the last atom of residue r in the atom table `pdb`, so that
+// after reading every row aliases a record of `pdb` (or, for a residue
+// number without atoms, still its own empty row). Consequences:
+//   - `pdb` must outlive every use of ResidueName;
+//   - release_store puts row 1 back (allocate_store keeps its original
+//     target) before free_char2D, which frees the block through row 1;
+//   - a test or caller that assigns rows must leave row 1 restorable the
+//     same way (assign through ResidueName[r] = ..., never free rows).
 extern char** ResidueName;
 extern Coord* Hn_Coord;
 extern Coord* N_Coord;

@@ -109,9 +109,12 @@ struct AbsorptionThresholds {
     std::array<double, 512> box_squared;
 };
 
+// ln 2 to double precision; every bound below and in contact_sums.cpp that
+// turns a power of two into a distance uses this one value.
+inline constexpr double kLn2 = 0.69314718055994530942;
+
 constexpr AbsorptionThresholds make_absorption_thresholds()
 {
-    constexpr double ln2 = 0.69314718055994530942;
     constexpr double margin = 0.01;
     constexpr double box_margin = 0.001;
     constexpr double never = std::numeric_limits<double>::infinity();
@@ -125,7 +128,7 @@ constexpr AbsorptionThresholds make_absorption_thresholds()
             continue;
         }
         const double exponent = c == 0 ? 150.0 : 151.0 - static_cast<double>(c);
-        const double d = exponent * ln2 + margin;
+        const double d = exponent * kLn2 + margin;
         t.partner[c] = d;
         t.box_squared[c] = (d + box_margin) * (d + box_margin);
     }

@@ -1,6 +1,19 @@
 // The run's contact sums: bit for bit those of contact_sums_reference, at a
 // cost close to the number of pairings that can still change a sum.
 //
+// If you change the model (the term exp(-d), the partner rule, the update
+// s = float(double(s) + term), the distance, the query atoms), redo:
+//   1. the absorption distances D(s) of absorbed_terms.h (points 1-4): they
+//      assume the term is exp(-d) and the update rounds to float;
+//   2. the box lower bounds (point 5) and kBoxDistanceShrink/Slack below:
+//      they assume the single-precision distance of geometry's dist();
+//   3. the widening bound of passed-over boxes (points 6-7) and
+//      kExpErrorAllowance/kTermFloor below: they assume terms in [0, e^-B];
+//   4. the exp enclosure of exp_bounds.h, if the term is no longer exp;
+//   5. the NaN rule (add_contact_terms is the literal update itself);
+// and run the equality tests (tests/contact_sums_test.cpp) and the fuzz
+// target, which compare against contact_sums_reference bit for bit.
+//
 // What is exact, and why (the rules are proven in absorbed_terms.h):
 // - Heavy partners are found once per atom (PartnerBoxes), not once per
 //   pairing: the heavy-atom test depends on the partner alone.
@@ -69,6 +82,27 @@ constexpr std::size_t kLeaf = PartnerBoxes::kLeafSize;
 constexpr std::size_t kFanout = PartnerBoxes::kFanout;
 
 // The hydrogen or oxygen whose pairings are being added.
+// Tuning and safety constants of the bounding walk. Only the search radius
+// is a pure tuning choice; the others are margins of the proofs in
+// absorbed_terms.h and must not be made tighter without redoing them.
+//
+// Radius (A) of the tree search for a query's nearest partner when its
+// neighbours in the atom table give none; any finite value is correct, it
+// only decides how much bounding a query gets.
+constexpr double kNearestSearchRadius = 16.0;
+// A box's distance bound B from its squared lower bound: the square root in
+// double is within 2^-52 relative, the float distances of dist() are within
+// 2^-22 of the real ones (point 5); shrinking by 2^-20 relative and 2^-60
+// absolute covers both with room to spare.
+constexpr double kBoxDistanceShrink = 1.0 - 0x1p-20;
+constexpr double kBoxDistanceSlack = 0x1p-60;
+// Every term of such a box is at most exp(-B) times the error of the
+// library exponential (well below 1 ulp); 3% allows for it many times over.
+constexpr double kExpErrorAllowance = 1.03;
+// Added to the term bound so that it never underflows to 0, which would let
+// a box of real (if tiny) terms pass for an empty one.
+constexpr double kTermFloor = 0x1p-1000;
+
 struct Query {
     float x, y, z;
     int resNum;
@@ -307,10 +341,10 @@ private:
         // bonded neighbours (the N after a carbonyl O, the C before an amide
         // H); only when they do not is the whole tree searched.
         double nearest = nearest_in_table_neighbourhood();
-        if (!std::isfinite(nearest)) nearest = NearestPartner(partners_, query_).within(16.0);
+        if (!std::isfinite(nearest)) nearest = NearestPartner(partners_, query_).within(kNearestSearchRadius);
         if (!std::isfinite(nearest)) return;
         budget_ = std::ldexp(std::exp(-nearest), -boundingBits_);
-        const double beyond = nearest + boundingBits_ * 0.6931471805599453;
+        const double beyond = nearest + boundingBits_ * kLn2;
         boundBeyondSquared_ = beyond * beyond;
     }
 
@@ -347,8 +381,8 @@ private:
         if (n > kMaxWidenedRun) return false;
         // Every partner has d >= B; its term is at most e^-B times the
         // error of the exponential, for which 1% is allowed on either side.
-        const double B = std::sqrt(squared) * (1.0 - 0x1p-20) - 0x1p-60;
-        const double T = 1.03 * std::exp(-B) + 0x1p-1000;
+        const double B = std::sqrt(squared) * kBoxDistanceShrink - kBoxDistanceSlack;
+        const double T = kExpErrorAllowance * std::exp(-B) + kTermFloor;
         const float raised = widened_upper_bound(hi_, n, T);
         const double growth = static_cast<double>(raised) - static_cast<double>(hi_);
         if (!(growth <= budget_)) return false;

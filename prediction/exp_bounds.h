@@ -23,7 +23,9 @@
 // walk ever evaluates is 104 A):
 // 1. x = -d; k = x log2(e) rounded to the nearest integer (by adding and
 //    subtracting 1.5 2^52); k lies in [-151, 0].
-// 2. r = (x - k ln2_hi) - k ln2_lo, with ln2_hi + ln2_lo = ln 2 to 2^-106.
+// 2. r = (x - k ln2_hi) - k ln2_lo, with ln2_hi + ln2_lo = ln 2 to 2^-106
+//    (a two-part split of ln 2 for exact reduction; kLn2 of absorbed_terms.h
+//    is the same number rounded to one double).
 //    |k ln2_hi| < 128 is rounded by at most 2^-47; the differences, of
 //    results below 0.35, by at most 2^-54 each; the second product is below
 //    2^-47 itself and rounded by 2^-100. So |r| <= 0.35 and e^r is off by a
