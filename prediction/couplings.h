@@ -10,7 +10,7 @@ namespace quelvar {
 // every row, marker angles included: a coupling whose angle is missing is
 // computed from -9999 and carries no meaning (the table readers know this
 // from the table below).
-enum class CouplingAngle { Phi, Psi, Theta };
+enum class CouplingAngle { phi, psi, theta };
 
 struct CouplingDefinition {
     const char* column;  // its column title in "Jc_pred.tab"
@@ -21,11 +21,11 @@ struct CouplingDefinition {
 // Columns 1..5 of JCcalcMatrix and of the table, with the angles each
 // relation reads. 1J-CaCb also needs the residue type's base value.
 inline constexpr CouplingDefinition kCouplings[5] = {
-    {"3J-HnHa", {CouplingAngle::Theta}, 1},
-    {"1J-CaHa", {CouplingAngle::Phi, CouplingAngle::Psi}, 2},
-    {"2J-CoCb", {CouplingAngle::Phi}, 1},
-    {"1J-CaCb", {CouplingAngle::Phi, CouplingAngle::Psi}, 2},
-    {"1J-NCa", {CouplingAngle::Phi, CouplingAngle::Psi}, 2},
+    {"3J-HnHa", {CouplingAngle::theta}, 1},
+    {"1J-CaHa", {CouplingAngle::phi, CouplingAngle::psi}, 2},
+    {"2J-CoCb", {CouplingAngle::phi}, 1},
+    {"1J-CaCb", {CouplingAngle::phi, CouplingAngle::psi}, 2},
+    {"1J-NCa", {CouplingAngle::phi, CouplingAngle::psi}, 2},
 };
 
 // One value of each relation (exposed for the tests of the table above).
