@@ -148,6 +148,10 @@ const std::string& keep_whole_text(int fd, const char* path)
 
 }  // namespace
 
+void serve_text(const char* name, std::string text) { kept_texts()[name] = std::move(text); }
+
+void withdraw_text(const char* name) { kept_texts().erase(name); }
+
 std::unique_ptr<PdbInput> open_pdb_input(const char* path)
 {
     const auto kept = kept_texts().find(path);

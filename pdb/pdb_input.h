@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace quelvar {
 
@@ -23,6 +24,12 @@ public:
 // A new pass over path, or nullptr when path cannot be opened (the caller
 // reports that with its own message).
 std::unique_ptr<PdbInput> open_pdb_input(const char* path);
+
+// Serves text to every pass over name, instead of a file of that name,
+// until withdraw_text(name): records built in memory go through the same
+// reading passes as a file, and the passes' messages name them by name.
+void serve_text(const char* name, std::string text);
+void withdraw_text(const char* name);
 
 // Largest text accepted from input that is not a regular file: it is kept
 // in memory, and an endless device must not run the machine out of it.
