@@ -2,16 +2,46 @@
 # Builds Quelvar and runs every test twice: in the release build, and in a
 # build under AddressSanitizer and UndefinedBehaviorSanitizer, where any
 # report ends the run with a failure. Used as is by CI.
+#
+# Build and test logs go to build*/quelvar-*.log and are printed only when
+# something fails; the run ends with a summary of both suites, every skipped
+# test with its reason, and the line "N passed, N failed, N skipped".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+# Runs a command with its output in a log, printed only if the command fails.
+quietly() {
+  local log=$1
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    tail -n 200 "$log"
+    echo "failed: $* (whole log: $log)" >&2
+    return 1
+  fi
+}
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_SANITIZE=ON -DQUELVAR_BUILD_BENCH=OFF
-cmake --build build-sanitize -j "$jobs"
+# Builds one configuration and runs its tests; the JUnit file feeds the summary.
+build_and_test() {
+  local dir=$1
+  shift
+  echo "== $dir: configure and build"
+  mkdir -p "$dir"
+  quietly "$dir/quelvar-build.log" cmake -S . -B "$dir" "$@"
+  quietly "$dir/quelvar-build.log.2" cmake --build "$dir" -j "$jobs"
+  echo "== $dir: tests"
+  local status=0
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --output-junit quelvar-tests.xml \
+    >"$dir/quelvar-tests.log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    grep -v '^ *[0-9]*/[0-9]* Test *#[0-9]*: .* Passed' "$dir/quelvar-tests.log" | tail -n 400
+  fi
+  return 0
+}
+
+build_and_test build -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+  build_and_test build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_SANITIZE=ON -DQUELVAR_BUILD_BENCH=OFF
+
+/usr/bin/python3 tests/summarize.py release=build/quelvar-tests.xml sanitized=build-sanitize/quelvar-tests.xml
