@@ -1,0 +1,190 @@
+#include "frames/atom_arrays.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "frames/run_failure.h"
+#include "input/atom_records.h"
+#include "input/input_format.h"
+#include "input/structure_records.h"
+#include "input/structure_warnings.h"
+#include "pdb/pdb_fields.h"
+
+namespace quelvar::frames {
+
+namespace {
+
+[[noreturn]] void invalid(const std::string& what) { throw std::invalid_argument(what); }
+
+std::string trimmed(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return std::string(text);
+}
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Element symbols of two letters that name ions and metals in structures;
+// an atom named like its residue and starting with one of them is that
+// element ("NA" of NA, "CL" of CL, "CLA" of CHARMM's chloride).
+constexpr std::array<std::string_view, 24> kTwoLetterElements = {
+    "NA", "CL", "MG", "ZN", "CA", "FE", "MN", "CU", "CO", "NI", "CD", "LI",
+    "RB", "CS", "BR", "SR", "BA", "HG", "PB", "AL", "AG", "AU", "PT", "SE",
+};
+
+// The element that decides where a name without one starts.
+std::string guessed_element(const std::string& name, const std::string& residueName)
+{
+    if (name.size() >= 2 && name.size() <= 3 && name == residueName) {
+        const std::string symbol{upper(name[0]), upper(name[1])};
+        if (std::find(kTwoLetterElements.begin(), kTwoLetterElements.end(), symbol) != kTwoLetterElements.end())
+            return symbol;
+    }
+    return name.empty() ? std::string() : std::string(1, upper(name[0]));
+}
+
+void put(char* line, int column, std::string_view text) { std::memcpy(line + column - 1, text.data(), text.size()); }
+
+void put_number(char* line, int column, int width, long long value, const char* what, std::size_t atom)
+{
+    char field[8];
+    if (!input::format_hybrid36(value, width, field))
+        invalid(std::string(what) + " " + std::to_string(value) + " of atom " + std::to_string(atom) +
+                " does not fit in the " + std::to_string(width) + " columns of a PDB record");
+    std::memcpy(line + column - 1, field, static_cast<std::size_t>(width));
+}
+
+void check_lengths(const AtomArrays& atoms)
+{
+    const std::size_t n = atoms.names.size();
+    auto check = [n](std::size_t size, const char* what, bool optional) {
+        if (size != n && !(optional && size == 0))
+            invalid(std::string(what) + " has " + std::to_string(size) + " entries for " + std::to_string(n) +
+                    " atom names");
+    };
+    check(atoms.residueNames.size(), "residue names", false);
+    check(atoms.residueNumbers.size(), "residue numbers", false);
+    check(atoms.chains.size(), "chains", true);
+    check(atoms.elements.size(), "elements", true);
+    if (n == 0) invalid("no atoms");
+}
+
+std::string chain_list(const std::vector<std::string>& chains)
+{
+    std::string list;
+    for (const std::string& chain : chains) list += (list.empty() ? "'" : ", '") + chain + "'";
+    return list;
+}
+
+}  // namespace
+
+ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selection, const std::string& name)
+{
+    check_lengths(atoms);
+    if (selection.model) invalid("a model is chosen from a file, not from arrays of one structure");
+    const std::size_t n = atoms.names.size();
+
+    std::string chain;  // the chosen chain, blanks removed as in the arrays
+    if (selection.chain) {
+        chain = trimmed(*selection.chain);
+        std::vector<std::string> present;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string atomChain = atoms.chains.empty() ? std::string() : trimmed(atoms.chains[i]);
+            if (std::find(present.begin(), present.end(), atomChain) == present.end()) present.push_back(atomChain);
+        }
+        if (std::find(present.begin(), present.end(), chain) == present.end())
+            invalid(name + ": no chain '" + chain + "' among the atoms; their chains are " + chain_list(present));
+    }
+
+    std::string text;
+    text.reserve(n * 81);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string atomName = trimmed(atoms.names[i]);
+        const std::string residueName = trimmed(atoms.residueNames[i]);
+        if (atomName.size() > 4)
+            invalid("atom name '" + atomName + "' of atom " + std::to_string(i) + " has more than four characters");
+        if (residueName.size() > 4)
+            invalid("residue name '" + residueName + "' of atom " + std::to_string(i) +
+                    " has more than four characters");
+        const std::string atomChain = atoms.chains.empty() ? std::string() : trimmed(atoms.chains[i]);
+        const std::string element = atoms.elements.empty() || trimmed(atoms.elements[i]).empty()
+                                        ? guessed_element(atomName, residueName)
+                                        : trimmed(atoms.elements[i]);
+
+        char line[81];
+        std::memset(line, ' ', 80);
+        line[80] = '\n';
+        put(line, 1, "ATOM  ");
+        put_number(line, 7, 5, static_cast<long long>(i) + 1, "serial number", i);
+        input::place_atom_name(atomName, element, line + 12);
+        put(line, residueName.size() == 4 ? 18 : 21 - static_cast<int>(residueName.size()), residueName);
+        if (!atomChain.empty()) line[21] = atomChain.back();
+        const bool otherChain = selection.chain && atomChain != chain;
+        put_number(line, 23, 4, otherChain ? 0 : atoms.residueNumbers[i], "residue number", i);
+        put(line, 31, "   0.000   0.000   0.000  1.00  0.00");
+        if (element.size() <= 2) put(line, 79 - static_cast<int>(element.size()), element);
+        text.append(line, 81);
+    }
+
+    // Protein-only and the hydrogen naming: the input layer, as for a file
+    // (the chain is chosen above, where the arrays' own chain names are).
+    Selection layer = selection;
+    layer.chain.reset();
+    const SelectedStructure selected = select_structure_text(text, InputFormat::Pdb, name.c_str(), layer);
+
+    ArrayRecords records;
+    records.warnings = selected_structure_warnings(selected, layer);
+    records.text = selected.records;
+    for (std::size_t at = 0; at + 81 <= records.text.size(); at += 81) {
+        const int serial = read_int_field(records.text.data() + at + 6, 5);
+        records.sources.push_back({serial, static_cast<std::size_t>(serial - 1)});
+    }
+    if (records.sources.empty()) invalid(name + ": the selection leaves no atoms");
+    return records;
+}
+
+std::unique_ptr<PreparedStructure> prepare_arrays(const AtomArrays& atoms, const Selection& selection,
+                                                  const std::string& name, std::vector<std::string>* warnings)
+{
+    ArrayRecords records;
+    {
+        const CaptureMessages capture;
+        const std::lock_guard<std::mutex> lock(store_mutex());
+        records = records_from_arrays(atoms, selection, name);
+    }
+    if (warnings != nullptr) *warnings = records.warnings;
+    return PreparedStructure::read_records(std::move(records.text), name, std::move(records.sources),
+                                           atoms.names.size());
+}
+
+std::unique_ptr<PreparedStructure> prepare_file(const std::string& path, const Selection& selection,
+                                                std::vector<std::string>* warnings)
+{
+    const CaptureMessages capture;
+    bool selected = selection.any();
+    std::string records;
+    std::vector<std::string> found;
+    {
+        const std::lock_guard<std::mutex> lock(store_mutex());
+        if (!selected) selected = detect_file_format(path.c_str()) == InputFormat::Mmcif;
+        if (selected) {
+            const SelectedStructure structure = select_structure(path.c_str(), selection);
+            found = selected_structure_warnings(structure, selection);
+            records = structure.records;
+            withdraw_text(path.c_str());  // a pipe's text, kept by the layer's reading
+        } else {
+            found = structure_warnings(path.c_str(), selection);
+        }
+    }
+    std::unique_ptr<PreparedStructure> structure =
+        selected ? PreparedStructure::read_records(std::move(records), path, {}, 0)
+                 : PreparedStructure::read_file(path);
+    if (warnings != nullptr) *warnings = std::move(found);
+    return structure;
+}
+
+}  // namespace quelvar::frames

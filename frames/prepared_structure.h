@@ -1,0 +1,119 @@
+#pragma once
+// A structure read once, and any number of coordinate frames computed on it.
+//
+// A run reads a file, sizes and fills the structure store, then computes
+// the torsions, couplings and order parameters once. For a trajectory the
+// atoms, names and residues stay the same from frame to frame and only the
+// coordinates change. A PreparedStructure does the reading once: it runs the
+// program's own reading passes and keeps every table of the store as its
+// own copy (so several structures live side by side). A frame then writes
+// its coordinates into the atom table and runs the very stages of the
+// program: readCoord, calcPhiPsiOmega, predict_couplings and compute_S2.
+// No table is allocated per frame, and no value of an earlier frame is used.
+//
+// The stages find most tables through the process-wide globals of the
+// store. One mutex guards them: while a frame's backbone, torsions and
+// couplings are computed, the globals point at that structure's tables.
+// compute_S2 takes every table as an argument and runs outside the lock, so
+// frames of different structures (or different workspaces of one) are
+// computed at the same time.
+//
+// Failures are those of the program (its message on the C stream stderr,
+// then end_run); every entry point captures them and throws a RunFailure
+// (run_failure.h) with the message.
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/records.h"
+
+namespace quelvar::frames {
+
+// The values of one frame, for rows 1..residueCount at index r - 1; the
+// arrays belong to the caller. Values are those of the store: angles and
+// couplings as the program prints them (DEFAULTVALUE where it prints
+// -9999.000), and the model's S2 before the file's shift (0 where the
+// program writes no line).
+struct FrameValues {
+    float* phi;
+    float* psi;
+    float* omega;
+    float* theta;
+    float* couplings;  // residueCount rows of the five couplings, in the table's column order
+    float* s2;
+};
+
+// Where an input atom's coordinates go: the atom table entry of serial
+// number `serial` takes point `input` of every frame.
+struct CoordinateSource {
+    int serial;
+    std::size_t input;
+};
+
+class PreparedStructure {
+public:
+    // The reading passes over the file at path, as the program reads it;
+    // frames are not taken (compute with the file's own coordinates).
+    static std::unique_ptr<PreparedStructure> read_file(const std::string& path);
+
+    // The reading passes over PDB records text served under name (which the
+    // messages show). A frame holds inputAtoms points; each source names the
+    // entry of the atom table that one of them feeds. Records text that
+    // names a serial no source names keeps the text's coordinates.
+    static std::unique_ptr<PreparedStructure> read_records(std::string text, const std::string& name,
+                                                           std::vector<CoordinateSource> sources,
+                                                           std::size_t inputAtoms);
+
+    ~PreparedStructure();
+    PreparedStructure(const PreparedStructure&) = delete;
+    PreparedStructure& operator=(const PreparedStructure&) = delete;
+
+    int atom_count() const;     // the atom table's size (the largest serial number)
+    int residue_count() const;  // rows of every per-residue table (the largest residue number)
+    std::size_t input_atoms() const { return inputAtoms_; }
+    // The residue name of row r (1..residue_count()), as the tables print it;
+    // empty for a residue number without atoms.
+    std::string residue_name(int r) const;
+    // The residue names of rows 1..residue_count() as the store holds them:
+    // an offset array (index r) of NUL-terminated strings, for the writers.
+    char* const* residue_name_rows() const;
+    // The atom table (entries 1..atom_count()) as read, before any frame.
+    const PdbAtom* atom_table() const;
+
+    // One frame. xyz holds input_atoms() points as x, y, z; null takes the
+    // coordinates the structure was read with. threads: threads of the
+    // contact sums (0: the program's default).
+    void compute(const float* xyz, const FrameValues& out, int threads);
+
+    // frameCount frames of input_atoms() points each, one after another.
+    // Frame f's values go to the arrays of out advanced by f rows of frames
+    // (f * residue_count() values, five times that for the couplings).
+    // With several threads, frames are computed side by side, each in a
+    // workspace of its own; the values are the same as one after another.
+    void compute_frames(const float* xyz, std::size_t frameCount, const FrameValues& out, int threads);
+
+    struct Workspace;  // one full set of the store's tables
+
+private:
+    PreparedStructure();
+    static std::unique_ptr<PreparedStructure> read_passes(const std::string& name);
+    void compute_in(Workspace& workspace, const float* xyz, const FrameValues& out, int threads);
+    Workspace& workspace(std::size_t index);
+
+    std::vector<std::unique_ptr<Workspace>> workspaces_;  // [0] is the one the reading filled
+    char** residueName_ = nullptr;                        // rows 1..residue_count() (the store's ResidueName)
+    char* residueNameBlock_ = nullptr;                    // its character block, to give it back
+    std::vector<CoordinateSource> sources_;
+    std::size_t inputAtoms_ = 0;
+    std::mutex mutex_;  // one computation at a time on this structure's workspaces
+};
+
+// The process-wide lock of the structure store's globals, for anything
+// else that runs the program's stages in this process.
+std::mutex& store_mutex();
+
+}  // namespace quelvar::frames
