@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""quelvar-plot draws the shipped example as an image with gaps for missing values.
+"""quelvar-plot draws the shipped example as an image with gaps for missing values,
+leaves out residue numbers without atoms, and says why a panel is empty.
 
 Runs under the same system Python as quelvar-plot, where Debian's matplotlib
 lives; exits with 77 (skipped) when matplotlib is not installed.
@@ -29,6 +30,28 @@ def load_plot_module():
     module = importlib.util.module_from_spec(spec)
     loader.exec_module(module)
     return module
+
+
+HEADER = ("# Residue    3J-HnHa    1J-CaHa    2J-CoCb    1J-CaCb     1J-NCa        Phi        Psi"
+          "        Ome      Theta\n")
+M = -9999.0  # the marker
+
+
+def jc_row(number, name, *values):
+    """A row of Jc_pred.tab as Quelvar prints it: couplings, then phi psi omega theta."""
+    text = f"{number:4d} {name:>4s}"
+    for value in values:
+        text += f" {value:>10s}" if isinstance(value, str) else f" {value:10.3f}"
+    return text + "\n"
+
+
+def make_run(folder, rows, s2_lines=()):
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "Jc_pred.tab"), "w") as stream:
+        stream.write(HEADER + "".join(rows))
+    with open(os.path.join(folder, "order_parameters.out"), "w") as stream:
+        stream.write("".join(s2_lines))
+    return folder
 
 
 def run_plot(*arguments):
@@ -132,6 +155,123 @@ class Gaps(unittest.TestCase):
         self.assertEqual(len(self.ticks), 14)
 
 
+# Rows of small runs. A residue number without atoms has an empty name and
+# every torsion missing, yet ordinary-looking couplings computed from the
+# markers; water numbered after the protein has a name but no torsion.
+NO_TORSIONS = (0.379, 137.304, 0.710, M, 9.414, M, M, M, M)
+MIXED_ROWS = [
+    jc_row(1, "", *NO_TORSIONS),
+    jc_row(2, "MET", 0.379, 141.716, 0.710, M, 10.973, M, 135.036, 179.966, M),
+    jc_row(3, "", *NO_TORSIONS),
+    jc_row(4, "ALA", 8.475, 142.015, 2.011, 38.120, 11.121, -91.064, 137.975, 180.0, -152.364),
+    jc_row(5, "GLY", 6.317, 137.933, 0.690, M, 10.193, 79.991, 10.057, M, 18.645),
+    jc_row(6, "HOH", *NO_TORSIONS),
+    jc_row(7, "", *NO_TORSIONS),
+]
+MIXED_S2 = ["_3            0.009\n", "ALA_4         0.350\n", "GLY_5         0.400\n", "HOH_6         0.200\n"]
+
+
+def drawn_points(figure, plot):
+    """Per panel: the residue numbers drawn with a value, and all x of the line."""
+    panels = {}
+    for ax, (column, _) in zip(figure.axes, plot.PANELS):
+        line = ax.get_lines()[0]
+        xs, ys = list(line.get_xdata()), list(line.get_ydata())
+        panels[column] = ({x for x, y in zip(xs, ys) if not math.isnan(y)}, xs)
+    return panels
+
+
+def panel_notes(figure, plot):
+    """Per panel: the text in an empty panel, or the caution above it."""
+    notes = {}
+    for ax, (column, _) in zip(figure.axes, plot.PANELS):
+        inside = [text.get_text() for text in ax.texts if text.get_gid() == "note"]
+        above = ax.get_title(loc="left")
+        notes[column] = inside[0] if inside else (above or None)
+    return notes
+
+
+class ResiduesWithAtoms(Temp):
+    @classmethod
+    def setUpClass(cls):
+        cls.plot = load_plot_module()
+
+    def figure_of(self, rows, s2_lines=()):
+        folder = make_run(os.path.join(self.dir, "run"), rows, s2_lines)
+        return self.plot.build_figure(self.plot.quelvar_tables.read_run(folder), "run")
+
+    def test_numbers_without_atoms_and_residues_outside_the_backbone_span_are_not_drawn(self):
+        figure = self.figure_of(MIXED_ROWS, MIXED_S2)
+        panels = drawn_points(figure, self.plot)
+        cases = [  # panel, residues drawn with a value
+            ("S2", {4, 5}),             # "_3" and HOH 6 have lines, but are no residues of the axis
+            ("3J-HnHa", {4, 5}),
+            ("1J-CaHa", {4, 5}),
+            ("2J-CoCb", {4, 5}),
+            ("1J-CaCb", {4}),
+            ("1J-NCa", {4, 5}),
+        ]
+        for panel, expected in cases:
+            with self.subTest(panel):
+                drawn, xs = panels[panel]
+                self.assertEqual(drawn, expected)
+                # Only residues 2, 4, 5 are points of the line; 3 is a break.
+                self.assertEqual([x for x in xs if x == int(x)], [2, 4, 5])
+                self.assertNotIn(3, xs)
+        self.assertEqual(figure.axes[-1].get_xlim(), (1.2, 5.8))
+        self.assertEqual([label.get_text() for label in figure.axes[-1].get_xticklabels()],
+                         ["MET 2", "ALA 4", "GLY 5"])
+
+    def test_a_panel_without_values_says_why(self):
+        plot = self.plot
+        theta_less = [
+            jc_row(1, "MET", 0.379, 141.716, 0.710, M, 10.973, M, 135.036, 179.966, M),
+            jc_row(2, "ALA", 0.379, 142.015, 2.011, 38.120, 11.121, -91.064, 137.975, 180.0, M),
+            jc_row(3, "ILE", 0.379, 139.451, 0.657, 36.092, 12.043, -130.994, M, M, M),
+        ]
+        glycines = [
+            jc_row(1, "GLY", 6.317, 137.933, 0.690, M, 10.193, M, 10.057, 179.980, M),
+            jc_row(2, "GLY", 6.317, 137.933, 0.690, M, 10.193, 79.991, 10.057, 179.980, 18.645),
+            jc_row(3, "GLY", 6.317, 137.933, 0.690, M, 10.193, 79.991, M, M, 18.645),
+        ]
+        lone = [jc_row(1, "ALA", 8.475, 142.015, 2.011, 38.120, 11.121, M, M, M, -152.364)]
+        no_backbone = [jc_row(1, "ALA", *NO_TORSIONS), jc_row(2, "GLY", *NO_TORSIONS)]
+        ordinary = {column: None for column, _ in plot.PANELS}
+        cases = [  # name, rows, order-parameter lines, the note of each panel that has one
+            ("no theta, S2 lines", theta_less, ["ALA_2         0.391\n", "ILE_3         0.402\n"],
+             {"3J-HnHa": plot.AMIDE_HYDROGENS, "S2": plot.S2_WITHOUT_THETA}),
+            ("no theta, no S2 lines", theta_less, [],
+             {"3J-HnHa": plot.AMIDE_HYDROGENS, "S2": plot.AMIDE_HYDROGENS}),
+            ("only glycines", glycines, ["GLY_2         0.500\n", "GLY_3         0.500\n"],
+             {"1J-CaCb": plot.NO_BASE_VALUE}),
+            ("one residue", lone, ["ALA_1         0.100\n"],
+             {column: plot.MISSING_ANGLE["Phi"] for column in ("1J-CaHa", "2J-CoCb", "1J-CaCb", "1J-NCa")}),
+            ("theta, but no S2 line", glycines, [], {"1J-CaCb": plot.NO_BASE_VALUE, "S2": plot.NO_ORDER_PARAMETER}),
+            ("no backbone atoms", no_backbone, [], {column: plot.NO_BACKBONE for column, _ in plot.PANELS}),
+        ]
+        for name, rows, s2_lines, notes in cases:
+            with self.subTest(name):
+                self.assertEqual(panel_notes(self.figure_of(rows, s2_lines), plot), {**ordinary, **notes})
+        self.assertIn('no amide hydrogens named " HN "', plot.AMIDE_HYDROGENS)
+        self.assertIn("--hydrogen-names pdb", plot.AMIDE_HYDROGENS)
+
+    def test_the_shipped_example_has_no_notes(self):
+        figure = self.plot.build_figure(self.plot.quelvar_tables.read_run(EXAMPLE), "peptide")
+        self.assertEqual(set(panel_notes(figure, self.plot).values()), {None})
+
+    def test_the_reason_is_written_into_the_image(self):
+        folder = make_run(os.path.join(self.dir, "run"), [
+            jc_row(1, "MET", 0.379, 141.716, 0.710, M, 10.973, M, 135.036, 179.966, M),
+            jc_row(2, "ALA", 0.379, 142.015, 2.011, 38.120, 11.121, -91.064, 137.975, 180.0, M),
+        ])
+        out = os.path.join(self.dir, "run.svg")
+        run = run_plot(folder, "-o", out)
+        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        texts = ["".join(element.itertext())
+                 for element in ElementTree.parse(out).iter("{http://www.w3.org/2000/svg}text")]
+        self.assertEqual(texts.count(self.plot.AMIDE_HYDROGENS), 2)  # 3J-HnHa and S2
+
+
 class Refusals(Temp):
     def test_unusable_input_ends_with_a_message_and_status_1(self):
         broken = os.path.join(self.dir, "broken")
@@ -146,10 +286,12 @@ class Refusals(Temp):
             stream.write("# Residue    3J-HnHa\n")
         with open(os.path.join(empty, "order_parameters.out"), "w"):
             pass
+        atomless = make_run(os.path.join(self.dir, "atomless"), [jc_row(n, "", *NO_TORSIONS) for n in (1, 2)])
         cases = [  # arguments, expected part of the message
             ([os.path.join(self.dir, "absent")], "Jc_pred.tab: No such file or directory"),
             ([broken, "-o", os.path.join(self.dir, "x.png")], "Jc_pred.tab line 2: not a row of Jc_pred.tab"),
             ([empty, "-o", os.path.join(self.dir, "x.png")], "holds no residue rows"),
+            ([atomless, "-o", os.path.join(self.dir, "x.png")], "holds no residue with atoms"),
             ([EXAMPLE, "-o", os.path.join(self.dir, "x.jpg")], "must end in .png, .svg or .pdf"),
             ([EXAMPLE, "-o", os.path.join(self.dir, "no-folder", "x.png")], "No such file or directory"),
         ]

@@ -111,6 +111,24 @@ class ReadRun(Temp):
             with self.subTest(number=number, column=column):
                 self.assertEqual(residues[number].value(column), expected)
 
+    def test_residues_with_atoms_and_with_backbone_atoms(self):
+        rows = UNUSUAL_ROWS + [
+            jc_row(10001, "HOH", 0.379, 137.304, 0.710, -9999.0, 9.414, -9999.0, -9999.0, -9999.0, -9999.0),
+            jc_row(10002, "GLY", 0.379, 137.304, 0.710, -9999.0, 9.414, -9999.0, -9999.0, -9999.0, 18.645),
+        ]
+        residues = {r.number: r for r in quelvar_tables.read_run(make_run(self.dir, rows, UNUSUAL_S2))}
+        cases = [  # number, has atoms, has backbone atoms
+            (1, True, True),          # psi only
+            (2, False, False),        # empty name: a number without atoms, though it has an S2 line
+            (3, True, True),          # nan torsions: the atoms are there
+            (10000, True, True),
+            (10001, True, False),     # water: a name, no torsion
+            (10002, True, True),      # theta only
+        ]
+        for number, has_atoms, has_backbone in cases:
+            with self.subTest(number=number):
+                self.assertEqual((residues[number].has_atoms, residues[number].has_backbone), (has_atoms, has_backbone))
+
     def test_files_that_are_absent_or_not_quelvar_output_are_refused(self):
         good_row = UNUSUAL_ROWS[0]
         cases = [  # what, rows, order-parameter lines, expected part of the message

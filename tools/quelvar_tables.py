@@ -52,6 +52,20 @@ class Residue:
         self.s2_text = None
         self.s2 = None
 
+    @property
+    def has_atoms(self):
+        """False for a residue number that no atom carries: Quelvar still
+        writes its row, with an empty name and values computed from markers,
+        and an order-parameter line for it (if any) is no residue either."""
+        return bool(self.name)
+
+    @property
+    def has_backbone(self):
+        """A residue with atoms and at least one torsion that is not the
+        marker (a nan torsion counts: its atoms are there, only coincident
+        or collinear)."""
+        return self.has_atoms and any(self.values[angle] != MISSING for angle in ANGLES)
+
     def value(self, column):
         """The predicted value of a column, or None where there is none.
 
