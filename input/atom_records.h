@@ -1,0 +1,59 @@
+#pragma once
+// The atom records of a structure file before selection, with the fields
+// the selected records are written from. Used inside the input layer.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelvar::input {
+
+// One ATOM record. The character fields hold the columns of the PDB record
+// that will be written; for a PDB file they are the file's own columns.
+struct AtomRecord {
+    int model = 1;      // number of the MODEL the atom belongs to; 1 without MODEL records
+    int segment = 0;    // TER lines before the atom (a TER line ends a chain)
+    std::string chain;  // chain identifier; a blank PDB chain column is " "
+    char altloc = ' ';
+    char icode = ' ';
+    char serial[5];       // columns 7-11
+    char name[4];         // columns 13-16
+    char residue[5];      // columns 18-22: residue name (up to four letters) and chain column
+    char resNum[4];       // columns 23-26
+    char coords[24];      // columns 31-54
+    char occupancyB[12];  // columns 55-66
+    char element[2];      // columns 77-78
+
+    std::string_view residue_name() const { return {residue, 4}; }
+};
+
+// The ATOM records of PDB text (HETATM never), in file order. Every model
+// is read and TER lines do not end the reading.
+void parse_pdb_atoms(std::string_view text, std::vector<AtomRecord>& atoms);
+
+// The ATOM rows of the _atom_site table of mmCIF text, in file order. A
+// text that gemmi cannot parse, or without the table, ends the run with a
+// message naming path.
+void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<AtomRecord>& atoms);
+
+// The four columns of an atom name as the PDB places it: a name of four
+// characters fills columns 13-16; a shorter one starts in column 14 when its
+// element has one letter, and in column 13 when the element has two letters
+// and the name starts with them ("FE", "CLA"), or when the name starts with
+// a digit (the old hydrogen names "1HA", "2HB").
+void place_atom_name(std::string_view name, std::string_view element, char out[4]);
+
+// A PDB name field that starts in column 13 where the PDB would start it in
+// column 14: a name of one to three characters, starting with a letter,
+// whose element has that one letter. The element is columns 77-78; without
+// them, the name of an atom of a protein residue starts with its element
+// letter (C, N, O, S, H), except selenomethionine's "SE". On true, out holds
+// the name moved one column to the right (" N  " for "N   ").
+bool realign_atom_name(const char name[4], std::string_view resName, const char element[2], char out[4]);
+
+// Hybrid-36 text of value in width columns: decimal up to 10^width - 1,
+// then A000.. and a000.. as the PDB writes serials past 99,999 and residue
+// numbers past 9,999. False when the value does not fit.
+bool format_hybrid36(long long value, int width, char* out);
+
+}  // namespace quelvar::input

@@ -1,0 +1,53 @@
+#include "input/input_format.h"
+
+#include <memory>
+#include <string>
+
+#include "pdb/pdb_input.h"
+
+namespace quelvar {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+InputFormat detect_input_format(std::string_view text)
+{
+    // A byte-order mark written by some editors.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::size_t i = 0;
+    for (;;) {
+        while (i < text.size() && is_blank(text[i])) ++i;
+        if (i == text.size()) return InputFormat::Pdb;
+        if (text[i] != '#') break;
+        const std::size_t end = text.find('\n', i);
+        if (end == std::string_view::npos) return InputFormat::Pdb;
+        i = end + 1;
+    }
+    static constexpr std::string_view kDataHeader = "data_";
+    if (text.size() - i < kDataHeader.size()) return InputFormat::Pdb;
+    for (std::size_t k = 0; k < kDataHeader.size(); ++k)
+        if (lower(text[i + k]) != kDataHeader[k]) return InputFormat::Pdb;
+    return InputFormat::Mmcif;
+}
+
+InputFormat detect_file_format(const char* path)
+{
+    const std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    if (input == nullptr) return InputFormat::Pdb;
+    std::string head(std::size_t{1} << 16, '\0');
+    std::size_t used = 0;
+    while (used < head.size()) {
+        const std::size_t got = input->read(head.data() + used, head.size() - used);
+        if (got == 0) break;
+        used += got;
+    }
+    head.resize(used);
+    return detect_input_format(head);
+}
+
+}  // namespace quelvar

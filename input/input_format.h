@@ -1,0 +1,21 @@
+#pragma once
+// Which format a structure file is written in, told by its content.
+
+#include <string_view>
+
+namespace quelvar {
+
+enum class InputFormat { Pdb, Mmcif };
+
+// An mmCIF file begins, after blank lines and comment lines ('#'), with a
+// "data_" block header (any case, as CIF keywords are); anything else is
+// taken as PDB text, so that every file the classic reading accepts is
+// still read by it. The first few kilobytes of the text are enough.
+InputFormat detect_input_format(std::string_view text);
+
+// The format of the file at path (plain or gzip-compressed), from its first
+// 64 KiB; Pdb when the file cannot be opened, so that the classic reading
+// reports that with its own message.
+InputFormat detect_file_format(const char* path);
+
+}  // namespace quelvar

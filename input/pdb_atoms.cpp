@@ -1,0 +1,84 @@
+// The ATOM records of PDB text, read by the PDB's fixed columns.
+
+#include <cstring>
+
+#include "input/atom_records.h"
+
+namespace quelvar::input {
+
+namespace {
+
+// Columns 1-80 of a line, blanks past its end.
+struct Columns {
+    char column[80];
+    Columns(std::string_view line)
+    {
+        const std::size_t used = line.size() < 80 ? line.size() : 80;
+        std::memcpy(column, line.data(), used);
+        std::memset(column + used, ' ', 80 - used);
+    }
+    const char* at(int c) const { return column + c - 1; }
+    char operator[](int c) const { return column[c - 1]; }
+};
+
+bool starts_with(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+// The number of a MODEL record (columns 11-14 in the PDB format; read from
+// column 7 on, as some writers shift it), or -1 without one.
+int model_number(std::string_view line)
+{
+    std::size_t i = 6;
+    while (i < line.size() && line[i] == ' ') ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
+    if (i >= line.size() || line[i] < '0' || line[i] > '9') return -1;
+    long long value = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+        if (value < 1000000000) value = value * 10 + (line[i] - '0');
+    return static_cast<int>(negative ? -value : value);
+}
+
+}  // namespace
+
+void parse_pdb_atoms(std::string_view text, std::vector<AtomRecord>& atoms)
+{
+    int model = 1, modelRecords = 0, segment = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+        if (starts_with(line, "MODEL")) {
+            ++modelRecords;
+            const int number = model_number(line);
+            model = number >= 0 ? number : modelRecords;
+            continue;
+        }
+        // Any TER line, bare or full, ends a chain and nothing more.
+        if (starts_with(line, "TER")) {
+            ++segment;
+            continue;
+        }
+        if (!starts_with(line, "ATOM")) continue;
+
+        const Columns c(line);
+        AtomRecord& atom = atoms.emplace_back();
+        atom.model = model;
+        atom.segment = segment;
+        atom.chain.assign(1, c[22]);
+        atom.altloc = c[17];
+        atom.icode = c[27];
+        std::memcpy(atom.serial, c.at(7), 5);
+        std::memcpy(atom.name, c.at(13), 4);
+        std::memcpy(atom.residue, c.at(18), 5);
+        std::memcpy(atom.resNum, c.at(23), 4);
+        std::memcpy(atom.coords, c.at(31), 24);
+        std::memcpy(atom.occupancyB, c.at(55), 12);
+        std::memcpy(atom.element, c.at(77), 2);
+    }
+}
+
+}  // namespace quelvar::input

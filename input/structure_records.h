@@ -1,0 +1,75 @@
+#pragma once
+// The input layer: a structure file and a selection turned into the ATOM
+// records that the reading passes read.
+//
+// The records are PDB ATOM lines of 80 columns and a line feed: serial
+// (7-11), atom name (13-16), alternate location blank (17), residue name
+// (18-20, a four-letter one 18-21), chain (22), residue number (23-26),
+// insertion code (27), x y z (31-54), occupancy and temperature factor
+// (55-66) and element (77-78). Serials and residue numbers are those of the
+// file, in hybrid-36 past 99,999 and 9,999.
+//
+// Every ATOM record of the file is read (HETATM never); a TER line of any
+// kind ends a chain, not the file, and END or ENDMDL end nothing. Then:
+//   - of an atom with alternate locations only one conformer is kept: in
+//     each residue (model, chain, residue number and insertion code) the
+//     alternate location listed first, with the atoms that have none. This
+//     keeps whole conformers, also where a residue number holds two residue
+//     types in different conformers (PRO in A, SER in B: PRO is kept);
+//   - --model N keeps model N only; without it every model is written in
+//     file order, so that, as in a classic run of the file, the atoms of a
+//     later model take the serials of an earlier one;
+//   - --chain ID keeps every atom, the other chains' with residue number 0:
+//     they are contact partners with no row of their own;
+//   - --protein-only keeps the residues whose name is_protein_residue_name;
+//   - atom names that a writer put in column 13 where the PDB puts them in
+//     column 14 ("N   ", "CA  ", "HN  " as an old CHARMM writer left-
+//     justifies every name) are moved one column to the right when their
+//     element is known to have that one letter (realign_atom_name); other
+//     names are kept as written;
+//   - --hydrogen-names pdb renames " H  " to " HN ", " HA2" to " HA1" and
+//     " HA3" to " HA2", in every residue.
+// For a PDB file, every other column is copied from the file, so that the
+// coordinates read from the records are bit for bit those read from the
+// file. An mmCIF file (see input_format.h) is read with gemmi; its records
+// are those of the same structure written in the PDB format.
+//
+// A failure (a model or chain that is not in the file, an mmCIF file that
+// cannot be parsed) writes one line "ERROR> PATH: reason" to standard error
+// and ends the run through end_run(1).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/input_format.h"
+#include "input/selection.h"
+
+namespace quelvar {
+
+// The selected records of a file, and what the selection did.
+struct SelectedStructure {
+    std::string records;
+    // Index (in records, counted in lines) of the first record of each
+    // model written: models follow each other in the records.
+    std::vector<std::size_t> modelStarts;
+    long modelCount = 0;                 // models in the file (1 without MODEL records)
+    long alternateLocationsLeftOut = 0;  // atoms left out as other conformers
+    long namesRealigned = 0;             // atom names moved from column 13 to 14
+};
+
+// Reads the whole file (plain or gzip-compressed, also a pipe) and selects.
+SelectedStructure select_structure(const char* path, const Selection& selection);
+// The same for text already read; path names the file in messages.
+SelectedStructure select_structure_text(std::string_view text, InputFormat format, const char* path,
+                                        const Selection& selection);
+
+// The records alone.
+std::string selected_records(const char* path, const Selection& selection);
+
+// The whole text of a file, decompressed; a file that cannot be opened
+// ends the run with a message naming path and the system's reason.
+std::string read_structure_text(const char* path);
+
+}  // namespace quelvar

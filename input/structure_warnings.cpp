@@ -1,0 +1,318 @@
+#include "input/structure_warnings.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "input/atom_records.h"
+#include "input/input_format.h"
+#include "input/input_messages.h"
+#include "pdb/pdb_fields.h"
+#include "pdb/pdb_line_reader.h"
+#include "support/messages.h"
+
+namespace quelvar {
+
+namespace {
+
+namespace text = input_messages;
+
+// Columns of one record as the passes see it: blanks past its end or its
+// line feed, and nothing past column 80.
+class RecordColumns {
+public:
+    explicit RecordColumns(std::string_view piece) : data_(piece.data())
+    {
+        std::size_t length = piece.size() < 80 ? piece.size() : 80;
+        const void* lineFeed = std::memchr(data_, '\n', length);
+        if (lineFeed != nullptr) length = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data_);
+        length_ = length;
+    }
+    char operator[](int column) const { return static_cast<std::size_t>(column) <= length_ ? data_[column - 1] : ' '; }
+    // width (at most 5) columns from column on, blank-padded, into out.
+    void copy(int column, int width, char* out) const
+    {
+        for (int k = 0; k < width; ++k) out[k] = (*this)[column + k];
+    }
+
+private:
+    const char* data_;
+    std::size_t length_;
+};
+
+// What a scan over the records that the passes read finds. Everything is
+// counted in fixed storage: the only allocations are the growth of the
+// table of residue numbers and the messages at the end.
+class RecordScan {
+public:
+    explicit RecordScan(bool classic) : classic_(classic) {}
+
+    // A MODEL record: residue numbers may start over.
+    void new_model()
+    {
+        ++model_;
+        havePrevious_ = false;
+    }
+
+    void atom(std::string_view piece)
+    {
+        const RecordColumns c(piece);
+        char serial[5];
+        c.copy(7, 5, serial);
+        if (read_int_field(serial, 5) < 1) return;  // the passes skip it
+
+        char name[4], resName[4], resNumText[4], element[2];
+        c.copy(13, 4, name);
+        c.copy(18, 4, resName);
+        c.copy(23, 4, resNumText);
+        c.copy(77, 2, element);
+        const char chain = c[22], icode = c[27], altloc = c[17];
+        const int resNum = read_int_field(resNumText, 4);
+
+        if (std::memcmp(resName, lastResName_, 4) != 0) {
+            std::memcpy(lastResName_, resName, 4);
+            lastProtein_ = is_protein_residue_name(std::string_view(resName, 4));
+        }
+        const bool protein = lastProtein_;
+
+        if (protein) {
+            ++proteinAtoms_;
+            if (std::memcmp(name, " HN ", 4) == 0) ++amideHn_;
+            if (std::memcmp(name, " H  ", 4) == 0) ++amideH_;
+            if (std::memcmp(name, "HN  ", 4) == 0 || std::memcmp(name, "H   ", 4) == 0) ++amideMisaligned_;
+        }
+        if (altloc != ' ') ++alternateLocations_;
+        char realigned[4];
+        if (classic_ && input::realign_atom_name(name, std::string_view(resName, 4), element, realigned)) {
+            if (misalignedNames_++ == 0) std::memcpy(firstMisaligned_, name, 4);
+        }
+
+        const bool sameNumber = havePrevious_ && chain == previousChain_ && resNum == previousResNum_;
+        if (!sameNumber || icode != previousIcode_) new_residue(resName, resNumText, icode, protein);
+        if (!sameNumber) new_number(chain, resNum, protein);
+        havePrevious_ = true;
+        previousChain_ = chain;
+        previousResNum_ = resNum;
+        previousIcode_ = icode;
+    }
+
+    // A bare TER line at line: the passes read no further.
+    void stop(long line)
+    {
+        stopped_ = true;
+        terLine_ = line;
+    }
+    bool stopped() const { return stopped_; }
+    void atom_after_stop() { ++atomsAfterStop_; }
+
+    std::vector<std::string> warnings(const Selection& selection, long models, long alternateLocationsLeftOut) const
+    {
+        std::vector<std::string> out;
+        if (amideHn_ == 0 && amideH_ > 0 && selection.hydrogenNames == HydrogenNames::Classic)
+            out.push_back(messages::format(text::kWarnPdbHydrogenNames, amideH_));
+        else if (proteinAtoms_ > 0 && amideHn_ == 0 && amideH_ == 0 && amideMisaligned_ == 0)
+            out.push_back(text::kWarnNoAmideHydrogens);
+        if (sharedChainCount_ >= 2 && !selection.chain) {
+            std::string list;
+            for (int k = 0; k < sharedChainCount_; ++k) {
+                if (!list.empty()) list += ", ";
+                list += messages::format(text::kChainShown, std::string(1, sharedChains_[k]).c_str());
+            }
+            out.push_back(messages::format(text::kWarnChainsShareNumbers, list.c_str()));
+        }
+        if (proteinRepeats_ > 0) {
+            const std::string chain = messages::format(text::kChainShown, std::string(1, repeatChain_).c_str());
+            out.push_back(messages::format(text::kWarnProteinNumbersRepeat, proteinRepeats_, chain.c_str()));
+        }
+        if (models >= 2 && !selection.model) out.push_back(messages::format(text::kWarnSeveralModels, models));
+        if (classic_ && atomsAfterStop_ > 0)
+            out.push_back(messages::format(text::kWarnAfterBareTer, atomsAfterStop_, terLine_));
+        if (classic_ && alternateLocations_ > 0)
+            out.push_back(messages::format(text::kWarnAltlocsClassic, alternateLocations_));
+        if (!classic_ && alternateLocationsLeftOut > 0)
+            out.push_back(messages::format(text::kWarnAltlocsSelected, alternateLocationsLeftOut));
+        if (insertionResidues_ > 0)
+            out.push_back(messages::format(text::kWarnInsertionCodes, insertionResidues_, firstInsertion_));
+        if (wideNumbers_ > 0)
+            out.push_back(messages::format(text::kWarnWideResidueNumbers, wideNumbers_, firstWide_,
+                                           std::string(firstWide_, 4).c_str()));
+        if (nonProteinResidues_ > 0 && !selection.proteinOnly) {
+            std::string names;
+            for (int k = 0; k < nonProteinNameCount_; ++k) {
+                std::string_view n(nonProteinNames_[k], 4);
+                while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
+                while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
+                if (!names.empty()) names += ' ';
+                names += n;
+            }
+            if (nonProteinNamesMore_) names += " ...";
+            const std::string shared =
+                nonProteinShared_ > 0 ? messages::format(text::kWarnNonProteinShared, nonProteinShared_) : "";
+            out.push_back(messages::format(text::kWarnNonProtein, nonProteinResidues_, names.c_str(), shared.c_str()));
+        }
+        if (classic_ && misalignedNames_ > 0) {
+            const std::string example(firstMisaligned_, 4);
+            out.push_back(messages::format(text::kWarnMisalignedNames, misalignedNames_, example.c_str()));
+        }
+        return out;
+    }
+
+private:
+    // A residue begins (a new number, chain or insertion code).
+    void new_residue(const char resName[4], const char resNumText[4], char icode, bool protein)
+    {
+        if (icode >= '0' && icode <= '9') {
+            // A residue number of five digits written into columns 23-27.
+            if (wideNumbers_++ == 0) {
+                std::memcpy(firstWide_, resNumText, 4);
+                firstWide_[4] = icode;
+            }
+        } else if (icode != ' ' && insertionResidues_++ == 0) {
+            std::string_view number(resNumText, 4);
+            while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
+            std::memcpy(firstInsertion_, number.data(), number.size());
+            firstInsertion_[number.size()] = icode;
+            firstInsertion_[number.size() + 1] = '\0';
+        }
+        if (protein) return;
+        ++nonProteinResidues_;
+        for (int k = 0; k < nonProteinNameCount_; ++k)
+            if (std::memcmp(nonProteinNames_[k], resName, 4) == 0) return;
+        if (nonProteinNameCount_ < kShownNames)
+            std::memcpy(nonProteinNames_[nonProteinNameCount_++], resName, 4);
+        else
+            nonProteinNamesMore_ = true;
+    }
+
+    // A run of atoms with a new residue number (or chain) begins: whether
+    // the number was used before in this model, and by what.
+    void new_number(char chain, int resNum, bool protein)
+    {
+        if (resNum < 1) return;  // no row: nothing is merged
+        const std::size_t r = static_cast<std::size_t>(resNum);
+        if (r >= owners_.size()) owners_.resize(std::max(r + 1, 2 * owners_.size()));
+        Owner& owner = owners_[r];
+        const unsigned char code = static_cast<unsigned char>(chain);
+        if (owner.model != model_) {
+            owner = Owner{};
+            owner.model = model_;
+            owner.chain = code;
+        } else if (owner.chain != code) {
+            mark_shared_chain(static_cast<char>(owner.chain));
+            mark_shared_chain(chain);
+        }
+        if (protein) {
+            if (owner.hasProtein && owner.proteinChain == code && proteinRepeats_++ == 0) repeatChain_ = chain;
+            if (!owner.hasProtein) nonProteinShared_ += owner.nonProteinRuns;
+            if (!owner.hasProtein) owner.proteinChain = code;
+            owner.hasProtein = true;
+        } else {
+            ++owner.nonProteinRuns;
+            if (owner.hasProtein) ++nonProteinShared_;
+        }
+    }
+
+    void mark_shared_chain(char chain)
+    {
+        const unsigned char index = static_cast<unsigned char>(chain);
+        if (sharedChainSeen_[index]) return;
+        sharedChainSeen_[index] = true;
+        sharedChains_[sharedChainCount_++] = chain;
+    }
+
+    // The residues of one residue number in the current model.
+    struct Owner {
+        std::uint32_t model = 0;           // 0: not used yet
+        std::uint32_t nonProteinRuns = 0;  // residues that are not amino acids
+        unsigned char chain = 0;           // chain of the first residue
+        unsigned char proteinChain = 0;    // chain of the first amino acid
+        bool hasProtein = false;
+    };
+
+    static constexpr int kShownNames = 6;
+
+    bool classic_;
+    std::uint32_t model_ = 1;
+    std::vector<Owner> owners_;  // by residue number: the first run that used it in this model
+
+    bool havePrevious_ = false;
+    char previousChain_ = 0, previousIcode_ = 0;
+    int previousResNum_ = 0;
+    char lastResName_[4] = {0, 0, 0, 0};
+    bool lastProtein_ = false;
+
+    long proteinAtoms_ = 0, amideHn_ = 0, amideH_ = 0, amideMisaligned_ = 0;
+    long alternateLocations_ = 0;
+    long misalignedNames_ = 0;
+    char firstMisaligned_[4] = {' ', ' ', ' ', ' '};
+    long insertionResidues_ = 0, wideNumbers_ = 0;
+    char firstWide_[6] = {};
+    char firstInsertion_[8] = {};
+    long nonProteinResidues_ = 0, nonProteinShared_ = 0;
+    char nonProteinNames_[kShownNames][4] = {};
+    int nonProteinNameCount_ = 0;
+    bool nonProteinNamesMore_ = false;
+    bool sharedChainSeen_[256] = {};
+    char sharedChains_[256] = {};
+    int sharedChainCount_ = 0;
+    long proteinRepeats_ = 0;
+    char repeatChain_ = ' ';
+    bool stopped_ = false;
+    long terLine_ = 0, atomsAfterStop_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> classic_structure_warnings(PdbInput& input)
+{
+    RecordScan scan(true);
+    const auto reader = std::make_unique<PdbLineReader>(input);
+    std::string_view piece;
+    long line = 1, models = 0;
+    while (reader->next(piece)) {
+        if (!scan.stopped()) {
+            if (is_bare_ter_line(piece)) {
+                scan.stop(line);
+            } else if (is_atom_line(piece)) {
+                scan.atom(piece);
+            } else if (piece.substr(0, 5) == "MODEL") {
+                if (++models > 1) scan.new_model();
+            }
+        } else if (is_atom_line(piece)) {
+            scan.atom_after_stop();
+        }
+        if (piece.back() == '\n') ++line;
+    }
+    return scan.warnings(Selection{}, models, 0);
+}
+
+std::vector<std::string> selected_structure_warnings(const SelectedStructure& selected, const Selection& selection)
+{
+    RecordScan scan(false);
+    const std::string_view records = selected.records;
+    std::size_t nextModel = 1;
+    for (std::size_t start = 0, index = 0; start < records.size(); ++index) {
+        std::size_t end = records.find('\n', start);
+        end = end == std::string_view::npos ? records.size() : end + 1;
+        if (nextModel < selected.modelStarts.size() && selected.modelStarts[nextModel] == index) {
+            scan.new_model();
+            ++nextModel;
+        }
+        scan.atom(records.substr(start, end - start));
+        start = end;
+    }
+    return scan.warnings(selection, selected.modelCount, selected.alternateLocationsLeftOut);
+}
+
+std::vector<std::string> structure_warnings(const char* path, const Selection& selection)
+{
+    if (detect_file_format(path) == InputFormat::Pdb && !selection.any()) {
+        const std::unique_ptr<PdbInput> input = open_pdb_input(path);
+        if (input == nullptr) return {};
+        return classic_structure_warnings(*input);
+    }
+    return selected_structure_warnings(select_structure(path, selection), selection);
+}
+
+}  // namespace quelvar

@@ -1,0 +1,31 @@
+#pragma once
+// Conditions under which the tables of a successful run do not mean what
+// they seem to: hydrogens under names the program does not know, chains or
+// models read on top of each other, records not read, merged residues,
+// solvent counted as packing, atom names out of their columns. One message
+// per condition, each naming what is affected and the option that
+// addresses it, without the "WARNING> PATH: " the caller puts in front.
+
+#include <string>
+#include <vector>
+
+#include "input/selection.h"
+#include "input/structure_records.h"
+#include "pdb/pdb_input.h"
+
+namespace quelvar {
+
+// The warnings of a run of path with selection. A PDB file without a
+// selection is scanned as the classic reading passes read it, in one pass
+// over the text; otherwise the file is selected again (select_structure)
+// and the selected records are examined. An empty list when the file
+// cannot be opened.
+std::vector<std::string> structure_warnings(const char* path, const Selection& selection);
+
+// The warnings of a classic run over input (a PDB file read by the passes).
+std::vector<std::string> classic_structure_warnings(PdbInput& input);
+
+// The warnings of a selected run whose records are at hand.
+std::vector<std::string> selected_structure_warnings(const SelectedStructure& selected, const Selection& selection);
+
+}  // namespace quelvar
