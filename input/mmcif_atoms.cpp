@@ -162,18 +162,12 @@ void write_six_columns(const std::string& text, char* out)
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-}  // namespace
-
-void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<AtomRecord>& atoms)
+// The ATOM rows of the first block with an _atom_site table. On failure,
+// failure holds the reason: no block with the table, or a number that does
+// not fit the PDB's columns.
+void read_atom_site(std::string_view text, const char* path, std::vector<AtomRecord>& atoms, std::string& failure)
 {
-    cif::Document document;
-    try {
-        document = cif::read_memory(text.data(), text.size(), path);
-    } catch (const std::exception& error) {
-        std::string reason = error.what();
-        reason = reason.substr(0, reason.find('\n'));
-        fail(path, messages::format(input_messages::kMmcifUnreadable, reason.c_str()));
-    }
+    cif::Document document = cif::read_memory(text.data(), text.size(), path);
 
     for (cif::Block& block : document.blocks) {
         cif::Table table = block.find("_atom_site.", atom_site_tags());
@@ -214,8 +208,10 @@ void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<Atom
             AtomRecord& atom = atoms.emplace_back();
             atom.model = static_cast<int>(model);
             const long long serial = id - shift;
-            if (!format_hybrid36(serial, 5, atom.serial))
-                fail(path, messages::format(input_messages::kSerialTooLarge, serial));
+            if (!format_hybrid36(serial, 5, atom.serial)) {
+                failure = messages::format(input_messages::kSerialTooLarge, serial);
+                return;
+            }
 
             const std::string element = value_of(row, kTypeSymbol);
             place_atom_name(author_or_label(row, kAuthAtom, kLabelAtom), element, atom.name);
@@ -244,8 +240,10 @@ void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<Atom
             // Numbers below -999 mean the same as any below 1 (no row of
             // their own) and are written as the lowest that fits.
             if (resNum < -999) resNum = -999;
-            if (!format_hybrid36(resNum, 4, atom.resNum))
-                fail(path, messages::format(input_messages::kResidueNumberTooLarge, resNum));
+            if (!format_hybrid36(resNum, 4, atom.resNum)) {
+                failure = messages::format(input_messages::kResidueNumberTooLarge, resNum);
+                return;
+            }
 
             const std::string altloc = value_of(row, kAltId);
             atom.altloc = altloc.empty() ? ' ' : altloc[0];
@@ -260,7 +258,23 @@ void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<Atom
         }
         return;
     }
-    fail(path, input_messages::kMmcifNoAtomSite);
+    failure = input_messages::kMmcifNoAtomSite;
+}
+
+}  // namespace
+
+void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<AtomRecord>& atoms)
+{
+    // gemmi reports what it cannot parse by exceptions; they are turned into
+    // the one-line failure here, outside the handler.
+    std::string failure;
+    try {
+        read_atom_site(text, path, atoms, failure);
+    } catch (const std::exception& exception) {
+        const std::string reason = exception.what();
+        failure = messages::format(input_messages::kMmcifUnreadable, reason.substr(0, reason.find('\n')).c_str());
+    }
+    if (!failure.empty()) fail(path, failure);
 }
 
 }  // namespace quelvar::input

@@ -31,8 +31,20 @@
 //     " HA3" to " HA2", in every residue.
 // For a PDB file, every other column is copied from the file, so that the
 // coordinates read from the records are bit for bit those read from the
-// file. An mmCIF file (see input_format.h) is read with gemmi; its records
-// are those of the same structure written in the PDB format.
+// file. Its lines are read as lines: a CR before the line feed is dropped,
+// and columns past 80 are ignored.
+//
+// An mmCIF file (see input_format.h) is read with gemmi; its records are
+// those of the same structure written in the PDB format: the rows whose
+// group_PDB is ATOM (every row of a table without group_PDB), names placed
+// in columns 13-16 as the PDB places them (place_atom_name, by
+// type_symbol), the author's name, residue, number and chain (the label
+// columns where the author's are absent or null), label_alt_id,
+// pdbx_PDB_ins_code and pdbx_PDB_model_num. Serials are the ids, each model
+// after the first shifted to start where the first starts, as the PDB
+// format numbers every model anew. Coordinates with at most three decimals
+// are written %8.3f (the same digits); others are copied while they fit
+// the eight columns and rounded to three decimals otherwise.
 //
 // A failure (a model or chain that is not in the file, an mmCIF file that
 // cannot be parsed) writes one line "ERROR> PATH: reason" to standard error

@@ -17,6 +17,7 @@
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
 #include "pdb/pdb_fields.h"
+#include "support/end_run.h"
 #include "tests/test_support.h"
 
 namespace quelvar {
@@ -417,6 +418,10 @@ TEST(SelectedRecordsDeathTest, FailuresNameTheFileAndWhatExists)
         {"cell.cif", "data_x\n_cell.length_a 10.0\n", Selection{},
          "cannot be read as mmCIF: no _atom_site table with coordinates"},
         {"missing.pdb", "", Selection{}, "cannot be opened: No such file or directory"},
+        {"huge.cif",
+         "data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+         "99999999 1 2 3\n",
+         Selection{}, "atom serial number 99999999 does not fit in the five columns of a PDB record"},
     };
     for (const FailureCase& c : cases) {
         TempDir dir;
@@ -465,6 +470,57 @@ TEST(SelectedRecords, MmcifGivesTheRecordsOfThePdbFormat)
     write_file(cif, fixture_mmcif());
     for (const SelectionCase& c : selection_cases())
         EXPECT_EQ(selected_records(cif.c_str(), c.selection), selected_records(pdb.c_str(), c.selection)) << c.what;
+}
+
+// A record as the layer writes it, from its fields.
+std::string record(const std::string& serial, const std::string& name, const std::string& residueAndChain,
+                   const std::string& resNum, const std::string& coords, const std::string& element)
+{
+    return "ATOM  " + serial + " " + name + " " + residueAndChain + resNum + "    " + coords + std::string(22, ' ') +
+           element + "  \n";
+}
+
+// The columns of an mmCIF file without group_PDB (every row is an atom
+// record) and with the author's columns alone: a two-character chain, a
+// two-letter element, a quoted name, residue numbers past 9,999 and below
+// 1, coordinates with more than three decimals (copied while they fit),
+// null values.
+TEST(SelectedRecords, MmcifColumns)
+{
+    TempDir dir;
+    const fs::path path = dir / "columns.cif";
+    write_file(path,
+               "data_t\nloop_\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.auth_atom_id\n"
+               "_atom_site.auth_comp_id\n_atom_site.auth_asym_id\n_atom_site.auth_seq_id\n_atom_site.Cartn_x\n"
+               "_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+               "1 C CA ALA AB 5 1.23456 -12.5 ?\n"
+               "2 Cl CLA CLA X 10000 1234.5678 0 -0.0001\n"
+               "3 O \"O5'\" DA C -73 1 2 3\n");
+    EXPECT_EQ(selected_records(path.c_str(), Selection{}),
+              record("    1", " CA ", "ALAAB", "   5", " 1.23456 -12.500        ", " C") +
+                  record("    2", "CLA ", "CLA X", "A000", "1234.568   0.000 -0.0001", "CL") +
+                  record("    3", " O5'", " DA C", " -73", "   1.000   2.000   3.000", " O"));
+}
+
+// A caller that runs inside a longer-lived process (the Python module, the
+// fuzzing harness) takes over at a failure instead of the process ending.
+TEST(SelectedRecords, FailureEndsTheRunThroughItsHandler)
+{
+    struct Ended {
+        int status;
+    };
+    TempDir dir;
+    const fs::path path = dir / "fixture.pdb";
+    write_file(path, fixture_pdb());
+    set_end_run_handler([](int status) { throw Ended{status}; });
+    int status = -1;
+    try {
+        selected_records(path.c_str(), with_model(5));
+    } catch (const Ended& ended) {
+        status = ended.status;
+    }
+    set_end_run_handler(nullptr);
+    EXPECT_EQ(status, 1);
 }
 
 // ---------------------------------------------------------------------------
