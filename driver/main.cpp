@@ -1,22 +1,8 @@
 // Quelvar: backbone torsions, scalar couplings and order parameters of one
-// protein structure. main reads the command line and hands the run to
-// run_structure, which orders the stages.
+// protein structure. main reads the command line; run_command carries it
+// out (run_structure orders the stages of the run itself).
 
-#include <cstdio>
+#include "driver/command.h"
+#include "driver/command_line.h"
 
-#include "driver/run.h"
-#include "support/messages.h"
-
-int main(int argc, char** argv)
-{
-    using namespace quelvar;
-
-    if (argc < 2) {
-        std::fputs(messages::kUsage, stderr);
-        return 1;
-    }
-    RunOptions options;
-    options.path = argv[1];
-    run_structure(options);
-    return 0;
-}
+int main(int argc, char** argv) { return quelvar::run_command(quelvar::parse_command_line(argc, argv)); }

@@ -144,4 +144,19 @@ int readpdb(const char* path, PdbAtom* table)
     return lastResNum;
 }
 
+bool copy_atom_lines(const char* path, std::FILE* out)
+{
+    const std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    if (input == nullptr) return false;
+    PdbLineReader reader(*input);
+    std::string_view piece;
+    while (reader.next(piece)) {
+        if (is_bare_ter_line(piece)) break;
+        if (!is_atom_line(piece)) continue;
+        std::fwrite(piece.data(), 1, piece.size(), out);
+        if (piece.back() != '\n') std::fputc('\n', out);
+    }
+    return true;
+}
+
 }  // namespace quelvar

@@ -3,6 +3,8 @@
 // path, reads ATOM records until the end of the file or a bare TER line,
 // and closes it.
 
+#include <cstdio>
+
 #include "driver/structure_store.h"
 
 namespace quelvar {
@@ -24,5 +26,11 @@ void require_usable_structure(const char* path, int serialNumMax, int resNumMax)
 // of the last one. Atoms with a residue number below 1 enter the atom table
 // but name no residue row.
 int readpdb(const char* path, PdbAtom* table);
+
+// Writes every line that the passes take for an ATOM record (up to the end
+// of the file or the first bare TER line), each ended by a line feed: a PDB
+// file whose classic run gives the same tables as path. Returns false when
+// path cannot be opened.
+bool copy_atom_lines(const char* path, std::FILE* out);
 
 }  // namespace quelvar

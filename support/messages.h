@@ -61,6 +61,46 @@ inline constexpr char kF3tensorFailed1[] = "allocation failure 1 in f3tensor()";
 inline constexpr char kF3tensorFailed2[] = "allocation failure 2 in f3tensor()";
 inline constexpr char kF3tensorFailed3[] = "allocation failure 3 in f3tensor()";
 
+// The command line (beyond the classic run).
+inline constexpr char kHelp[] =
+    "Usage: Quelvar [OPTION]... FILE\n"
+    "Predicts the backbone torsions phi, psi, omega and theta, five scalar couplings\n"
+    "(Jc_pred.tab) and contact-model order parameters S2 (order_parameters.out) of\n"
+    "the protein in FILE: PDB or mmCIF, plain or gzip-compressed; - is standard input.\n"
+    "\n"
+    "  -o, --output-dir DIR    write both tables into DIR (which must exist) instead\n"
+    "                          of the working directory\n"
+    "      --model N           only MODEL N (default: every model is read and the\n"
+    "                          last one's coordinates are used)\n"
+    "      --chain ID          rows only for chain ID; the other chains stay in the\n"
+    "                          structure as contact partners of S2\n"
+    "      --protein-only      leave out everything that is not an amino acid\n"
+    "                          (water, ions, lipids, nucleic acids)\n"
+    "      --hydrogen-names pdb|classic\n"
+    "                          pdb: the current PDB names (H, HA2/HA3) are the amide\n"
+    "                          hydrogen and glycine's alpha hydrogens; classic (the\n"
+    "                          default): only HN and HA1/HA2 are\n"
+    "      --write-input FILE  also write the ATOM records the run read, as a PDB file\n"
+    "  -q, --quiet             no warnings\n"
+    "  -h, --help              this text\n"
+    "  -V, --version           the version\n"
+    "\n"
+    "Without an option other than -o, -q and --write-input, a PDB file is read as\n"
+    "it stands: every ATOM record up to a bare TER line. Any selection option, or\n"
+    "mmCIF input, reads every ATOM record, keeps the first alternate location, and\n"
+    "applies the options. Warnings (WARNING> ...) name what a table cannot mean.\n"
+    "Exit status: 0 success, 1 a failed run, 2 a misused command line.\n";
+inline constexpr char kVersion[] = "Quelvar %s\n";  // the version
+inline constexpr char kMisuseLine[] = "Quelvar: %s\nTry 'Quelvar --help' for more information.\n";
+inline constexpr char kMisuseUnknownOption[] = "unknown option '%s'";
+inline constexpr char kMisuseMissingValue[] = "option '%s' needs a value";
+inline constexpr char kMisuseUnexpectedValue[] = "option '%s' takes no value";
+inline constexpr char kMisuseBadValue[] = "invalid value '%s' of option '%s'";
+inline constexpr char kMisuseTwoFiles[] = "one structure file only: '%s' is a second one";
+inline constexpr char kNoOutputFolder[] = "ERROR> %s: the output folder does not exist\n";
+inline constexpr char kOutputFolderNotAFolder[] = "ERROR> %s: the output folder is not a folder\n";
+inline constexpr char kWarningLine[] = "WARNING> %s: %s\n";  // path, warning
+
 // The library's check of a configuration-file argument.
 inline constexpr char kConfigurationFileRequired[] = "Eine Konfigurationsdatei muss angegeben werden!";
 

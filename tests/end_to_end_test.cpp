@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Run, ExampleWritesBothTablesAndNothingElse)
 {
     TempDir dir;
-    const auto run = run_quelvar(dir.path(), {kExample.string(), "ignored-second-argument"});
+    const auto run = run_quelvar(dir.path(), {kExample.string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");

@@ -48,7 +48,7 @@ TEST_P(Golden, BothTablesByteForByte)
     const testing::RunResult run = testing::run_quelvar(dir.path(), {structure.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(testing::only_warnings(run.err, structure.string())) << run.err;
     for (const char* file : {"Jc_pred.tab", "order_parameters.out"}) {
         const std::string got = without_nan_sign(read_file(dir / file));
         const std::string want = without_nan_sign(read_file(expected / file));

@@ -74,7 +74,8 @@ std::string slurp(int fd)
 
 }  // namespace
 
-RunResult run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& dir)
+RunResult run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+                      const fs::path& input)
 {
     TempDir capture;
     const fs::path out_path = capture / "stdout";
@@ -83,7 +84,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
+        const int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
         const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
@@ -111,9 +112,18 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return result;
 }
 
-RunResult run_quelvar(const fs::path& dir, const std::vector<std::string>& args)
+RunResult run_quelvar(const fs::path& dir, const std::vector<std::string>& args, const fs::path& input)
 {
-    return run_program(QUELVAR_EXECUTABLE, args, dir);
+    return run_program(QUELVAR_EXECUTABLE, args, dir, input);
+}
+
+bool only_warnings(const std::string& err, const std::string& file)
+{
+    const std::string prefix = "WARNING> " + file + ": ";
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(prefix, 0) != 0) return false;
+    return err.empty() || err.back() == '\n';
 }
 
 fs::path shared_dir()

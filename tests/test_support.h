@@ -48,11 +48,17 @@ struct RunResult {
     std::string err;
 };
 
-// Runs the built Quelvar with the given arguments in folder dir (stdin empty).
-RunResult run_quelvar(const std::filesystem::path& dir, const std::vector<std::string>& args);
+// Runs the built Quelvar with the given arguments in folder dir, with
+// standard input read from the file input (empty: /dev/null).
+RunResult run_quelvar(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                      const std::filesystem::path& input = {});
 // Runs any program the same way.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::filesystem::path& dir);
+                      const std::filesystem::path& dir, const std::filesystem::path& input = {});
+
+// Whether every line of err is a warning about file ("WARNING> file: ..."),
+// the only thing a successful run writes to standard error.
+bool only_warnings(const std::string& err, const std::string& file);
 
 // ../shared beside the project, or an empty path when it is absent.
 std::filesystem::path shared_dir();

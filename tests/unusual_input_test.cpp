@@ -84,7 +84,7 @@ TEST_P(UnusualInput, EndsInTablesOrInAMessage)
         return;
     }
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(testing::only_warnings(run.err, "in.pdb")) << run.err;
     EXPECT_EQ(run.out, "");
     ASSERT_TRUE(fs::exists(dir / "order_parameters.out"));
     if (c.outcome == Outcome::SameAsExample || c.outcome == Outcome::SameCouplings) {

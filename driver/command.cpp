@@ -1,0 +1,113 @@
+#include "driver/command.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "input/input_format.h"
+#include "input/structure_records.h"
+#include "input/structure_warnings.h"
+#include "pdb/pdb_input.h"
+#include "pdb/read_pdb.h"
+#include "support/end_run.h"
+#include "support/error_reports.h"
+#include "support/messages.h"
+
+#ifndef QUELVAR_VERSION
+#error "QUELVAR_VERSION must come from the build (CMake's project version)"
+#endif
+
+namespace quelvar {
+
+namespace {
+
+// The output folder must exist before anything is read, so that a typo
+// costs no run and leaves no file behind.
+void require_output_folder(const std::string& folder)
+{
+    if (folder.empty()) return;
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+        std::fprintf(stderr, messages::kNoOutputFolder, folder.c_str());
+        end_run(1);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        std::fprintf(stderr, messages::kOutputFolderNotAFolder, folder.c_str());
+        end_run(1);
+    }
+}
+
+// --write-input: the records of the run as a PDB file. Checked like the
+// tables, so a full disk is an error and not a short file.
+template <typename Write>
+void write_input_file(const std::string& path, Write write)
+{
+    std::FILE* out = DateiOeffnen(path.c_str(), "w");
+    write(out);
+    close_output_file(out, path.c_str());
+}
+
+// After a successful run only: a failed run has said what went wrong.
+void print_warnings(const std::string& file, const std::vector<std::string>& warnings)
+{
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, messages::kWarningLine, file.c_str(), warning.c_str());
+}
+
+}  // namespace
+
+int run_command(const CommandLine& command)
+{
+    switch (command.action) {
+        case CommandLine::Action::Help:
+            std::fputs(messages::kHelp, stdout);
+            return 0;
+        case CommandLine::Action::Version:
+            std::printf(messages::kVersion, QUELVAR_VERSION);
+            return 0;
+        case CommandLine::Action::NoFile:
+            std::fputs(messages::kUsage, stderr);
+            return 1;
+        case CommandLine::Action::Misused:
+            std::fprintf(stderr, messages::kMisuseLine, command.misuse.c_str());
+            return 2;
+        case CommandLine::Action::Run:
+            break;
+    }
+
+    require_output_folder(command.outputFolder);
+    // Standard input is read once, into memory, by the first pass that opens it.
+    const std::string path = command.file == "-" ? "/dev/stdin" : command.file;
+
+    RunOptions run;
+    run.path = path.c_str();
+    run.outputFolder = command.outputFolder.empty() ? nullptr : command.outputFolder.c_str();
+
+    // The classic run reads the file itself; only a selection option or an
+    // mmCIF file goes through the input layer's records.
+    const bool selected = command.selection.any() || detect_file_format(path.c_str()) == InputFormat::Mmcif;
+    if (selected) {
+        SelectedStructure structure = select_structure(path.c_str(), command.selection);
+        serve_text(path.c_str(), structure.records);
+        run_structure(run);
+        if (!command.writeInput.empty())
+            write_input_file(command.writeInput, [&](std::FILE* out) {
+                std::fwrite(structure.records.data(), 1, structure.records.size(), out);
+            });
+        withdraw_text(path.c_str());
+        if (!command.quiet) print_warnings(command.file, selected_structure_warnings(structure, command.selection));
+    } else {
+        run_structure(run);
+        if (!command.writeInput.empty())
+            write_input_file(command.writeInput, [&](std::FILE* out) { copy_atom_lines(path.c_str(), out); });
+        if (!command.quiet) print_warnings(command.file, structure_warnings(path.c_str(), command.selection));
+    }
+    return 0;
+}
+
+}  // namespace quelvar

@@ -1,0 +1,36 @@
+#pragma once
+// The command line of Quelvar: options and the structure file, in any
+// order; "--" ends the options. `Quelvar FILE` alone is the classic run.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input/selection.h"
+
+namespace quelvar {
+
+struct CommandLine {
+    enum class Action {
+        Run,      // run on file
+        Help,     // usage on standard output, status 0
+        Version,  // "Quelvar VERSION" on standard output, status 0
+        NoFile,   // the program's usage text on standard error, status 1
+        Misused,  // misuse (why) and a hint on standard error, status 2
+    };
+    Action action = Action::NoFile;
+    std::string misuse;  // what was wrong, for Misused
+
+    std::string file;          // as given; "-" is standard input
+    std::string outputFolder;  // -o: empty means the working directory
+    std::string writeInput;    // --write-input: empty means none
+    bool quiet = false;        // -q: no warnings
+    Selection selection;
+};
+
+CommandLine parse_command_line(int argc, const char* const* argv);
+
+// The text of --help.
+std::string usage_text();
+
+}  // namespace quelvar
