@@ -85,9 +85,9 @@ std::vector<std::string> residue_names(const PreparedStructure& structure)
 }
 
 // The tables of a structure's own coordinates are the program's golden tables.
-class GoldenTables : public ::testing::TestWithParam<const char*> {};
+class FramesGoldenTables : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(GoldenTables, ReadFileWritesTheProgramsTables)
+TEST_P(FramesGoldenTables, ReadFileWritesTheProgramsTables)
 {
     const fs::path input = shared_dir() / "data" / (std::string(GetParam()) + ".pdb");
     if (!fs::exists(input)) GTEST_SKIP() << "no shared data";
@@ -101,7 +101,7 @@ TEST_P(GoldenTables, ReadFileWritesTheProgramsTables)
     EXPECT_EQ(read_text(dir.path() / "order_parameters.out"), read_text(golden / "order_parameters.out"));
 }
 
-INSTANTIATE_TEST_SUITE_P(SharedStructures, GoldenTables,
+INSTANTIATE_TEST_SUITE_P(SharedStructures, FramesGoldenTables,
                          ::testing::Values("ubq", "1ubq", "il2", "parv", "1gdu", "WIN_nmr_neopetrosiamide"));
 
 // The atoms of ubq.pdb as arrays, and its coordinates.

@@ -1,0 +1,309 @@
+// _quelvar: the Python binding of the frames library. A Structure is read
+// once (from a file, or from atom arrays); frames of coordinates are then
+// computed with the program's own stages. Values come back as numpy arrays
+// exactly as the program stores them (angles and couplings with the
+// -9999 marker, S2 before the file's shift); the package quelvar turns
+// them into arrays with NaN for missing values.
+//
+// The computations release the GIL. Failures of the program's stages
+// become MemoryError, OSError or ValueError with the program's message.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frames/atom_arrays.h"
+#include "frames/frame_tables.h"
+#include "frames/prepared_structure.h"
+#include "frames/run_failure.h"
+#include "prediction/couplings.h"
+#include "support/thread_count.h"
+
+namespace py = pybind11;
+using namespace quelvar;
+using namespace quelvar::frames;
+
+namespace {
+
+using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
+
+Selection make_selection(std::optional<int> model, std::optional<std::string> chain, bool proteinOnly,
+                         const std::string& hydrogenNames)
+{
+    Selection selection;
+    selection.model = model;
+    selection.chain = std::move(chain);
+    selection.proteinOnly = proteinOnly;
+    if (hydrogenNames == "pdb")
+        selection.hydrogenNames = HydrogenNames::Pdb;
+    else if (hydrogenNames != "classic")
+        throw std::invalid_argument("hydrogen_names must be \"classic\" or \"pdb\", not \"" + hydrogenNames + "\"");
+    return selection;
+}
+
+int checked_threads(int threads)
+{
+    if (threads < 0)
+        throw std::invalid_argument("threads must be 0 (the default) or more, not " + std::to_string(threads));
+    return threads;
+}
+
+// A prepared structure and the warnings its reading gave.
+struct Structure {
+    std::unique_ptr<PreparedStructure> prepared;
+    std::vector<std::string> warnings;
+
+    int residues() const { return prepared->residue_count(); }
+
+    std::vector<std::string> residue_names() const
+    {
+        std::vector<std::string> names;
+        for (int r = 1; r <= residues(); ++r) names.push_back(prepared->residue_name(r));
+        return names;
+    }
+};
+
+// Arrays for frames x residues values, and the FrameValues that point at them.
+struct FrameArrays {
+    FloatArray phi, psi, omega, theta, couplings, s2;
+
+    FrameArrays(std::vector<py::ssize_t> rows)
+        : phi(rows), psi(rows), omega(rows), theta(rows), couplings(with_five(rows)), s2(rows)
+    {
+    }
+    static std::vector<py::ssize_t> with_five(std::vector<py::ssize_t> rows)
+    {
+        rows.push_back(5);
+        return rows;
+    }
+    FrameValues values()
+    {
+        return {phi.mutable_data(),   psi.mutable_data(),       omega.mutable_data(),
+                theta.mutable_data(), couplings.mutable_data(), s2.mutable_data()};
+    }
+    py::tuple tuple() const { return py::make_tuple(phi, psi, omega, theta, couplings, s2); }
+};
+
+void check_points(const py::buffer_info& xyz, std::size_t atoms, std::size_t leading)
+{
+    const std::size_t dims = static_cast<std::size_t>(xyz.ndim);
+    const bool ok =
+        dims == leading + 2 && static_cast<std::size_t>(xyz.shape[dims - 2]) == atoms && xyz.shape[dims - 1] == 3;
+    if (ok) return;
+    std::string shape = "(";
+    for (std::size_t d = 0; d < dims; ++d) shape += (d ? ", " : "") + std::to_string(xyz.shape[d]);
+    shape += dims == 1 ? ",)" : ")";
+    throw std::invalid_argument("coordinates of shape " + shape + " where " +
+                                (leading ? std::string("(frames, ") : std::string("(")) + std::to_string(atoms) +
+                                ", 3) is needed: one point per atom of the structure");
+}
+
+FloatArray as_float_points(const py::handle& xyz) { return FloatArray::ensure(xyz); }
+
+// Values of one frame into arrays of residues rows.
+py::tuple compute_one(Structure& s, const py::object& xyz, int threads)
+{
+    threads = checked_threads(threads);
+    FrameArrays arrays({s.residues()});
+    FrameValues out = arrays.values();
+    if (xyz.is_none()) {
+        {
+            py::gil_scoped_release release;
+            s.prepared->compute(nullptr, out, threads);
+        }
+        return arrays.tuple();
+    }
+    FloatArray points = as_float_points(xyz);
+    if (!points) throw std::invalid_argument("coordinates must be a numeric array");
+    check_points(points.request(), s.prepared->input_atoms(), 0);
+    {
+        py::gil_scoped_release release;
+        s.prepared->compute(points.data(), out, threads);
+    }
+    return arrays.tuple();
+}
+
+// Values of frames (frames, atoms, 3) into arrays of (frames, residues) rows.
+py::tuple compute_many(Structure& s, const py::object& xyz, int threads)
+{
+    threads = checked_threads(threads);
+    FloatArray points = as_float_points(xyz);
+    if (!points) throw std::invalid_argument("coordinates must be a numeric array");
+    const py::buffer_info info = points.request();
+    check_points(info, s.prepared->input_atoms(), 1);
+    const auto frames = static_cast<std::size_t>(info.shape[0]);
+    FrameArrays arrays({info.shape[0], s.residues()});
+    FrameValues out = arrays.values();
+    {
+        py::gil_scoped_release release;
+        s.prepared->compute_frames(points.data(), frames, out, threads);
+    }
+    return arrays.tuple();
+}
+
+void write_tables(const std::string& directory, const std::vector<std::string>& names, const FloatArray& phi,
+                  const FloatArray& psi, const FloatArray& omega, const FloatArray& theta, const FloatArray& couplings,
+                  const FloatArray& s2)
+{
+    const auto n = static_cast<py::ssize_t>(names.size());
+    for (const FloatArray* a : {&phi, &psi, &omega, &theta, &s2})
+        if (a->ndim() != 1 || a->shape(0) != n)
+            throw std::invalid_argument("every value array needs one entry per residue name");
+    if (couplings.ndim() != 2 || couplings.shape(0) != n || couplings.shape(1) != 5)
+        throw std::invalid_argument("the couplings need five columns per residue name");
+    // The writers do not change the values; the arrays are only read.
+    FrameValues values{const_cast<float*>(phi.data()),       const_cast<float*>(psi.data()),
+                       const_cast<float*>(omega.data()),     const_cast<float*>(theta.data()),
+                       const_cast<float*>(couplings.data()), const_cast<float*>(s2.data())};
+    py::gil_scoped_release release;
+    write_frame_tables(directory, names, values);
+}
+
+std::vector<std::string> strings_of(const py::handle& sequence, const char* what)
+{
+    std::vector<std::string> out;
+    if (sequence.is_none()) return out;
+    for (const py::handle item : sequence) {
+        if (py::isinstance<py::bytes>(item))
+            out.push_back(item.cast<std::string>());
+        else if (py::isinstance<py::str>(item))
+            out.push_back(item.cast<std::string>());
+        else
+            throw std::invalid_argument(std::string(what) + " must be strings, not " +
+                                        std::string(py::str(py::type::handle_of(item).attr("__name__"))));
+    }
+    return out;
+}
+
+AtomArrays atom_arrays(const py::object& names, const py::object& resnames, const py::object& resids,
+                       const py::object& chainids, const py::object& elements)
+{
+    AtomArrays atoms;
+    atoms.names = strings_of(names, "atom names");
+    atoms.residueNames = strings_of(resnames, "residue names");
+    atoms.chains = strings_of(chainids, "chain identifiers");
+    atoms.elements = strings_of(elements, "elements");
+    const auto numbers = py::array_t<long long, py::array::c_style | py::array::forcecast>::ensure(resids);
+    if (!numbers || numbers.ndim() != 1)
+        throw std::invalid_argument("residue numbers must be a one-dimensional array of integers");
+    atoms.residueNumbers.assign(numbers.data(), numbers.data() + numbers.shape(0));
+    return atoms;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_quelvar, m)
+{
+    m.doc() = "The program's reading and stages for structures and coordinate frames (see the package quelvar).";
+
+    py::register_exception_translator([](std::exception_ptr failure) {
+        try {
+            if (failure) std::rethrow_exception(failure);
+        } catch (const RunFailure& e) {
+            switch (e.kind()) {
+                case FailureKind::Memory:
+                    PyErr_SetString(PyExc_MemoryError, e.what());
+                    return;
+                case FailureKind::File:
+                    PyErr_SetString(PyExc_OSError, e.what());
+                    return;
+                case FailureKind::Input:
+                    PyErr_SetString(PyExc_ValueError, e.what());
+                    return;
+            }
+        }
+    });
+
+    py::class_<Structure>(m, "Structure")
+        .def_static(
+            "from_file",
+            [](const std::string& path, std::optional<int> model, std::optional<std::string> chain, bool proteinOnly,
+               const std::string& hydrogenNames) {
+                const Selection selection = make_selection(model, std::move(chain), proteinOnly, hydrogenNames);
+                Structure s;
+                py::gil_scoped_release release;
+                s.prepared = prepare_file(path, selection, &s.warnings);
+                return s;
+            },
+            py::arg("path"), py::arg("model") = py::none(), py::arg("chain") = py::none(),
+            py::arg("protein_only") = false, py::arg("hydrogen_names") = "classic")
+        .def_static(
+            "from_arrays",
+            [](const py::object& names, const py::object& resnames, const py::object& resids,
+               const py::object& chainids, const py::object& elements, std::optional<std::string> chain,
+               bool proteinOnly, const std::string& hydrogenNames, const std::string& name) {
+                const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements);
+                const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
+                Structure s;
+                py::gil_scoped_release release;
+                s.prepared = prepare_arrays(atoms, selection, name, &s.warnings);
+                return s;
+            },
+            py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
+            py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
+            py::arg("hydrogen_names") = "classic", py::arg("name") = "<arrays>")
+        .def_property_readonly("residue_count", &Structure::residues)
+        .def_property_readonly("atom_count", [](const Structure& s) { return s.prepared->atom_count(); })
+        .def_property_readonly("input_atoms", [](const Structure& s) { return s.prepared->input_atoms(); })
+        .def_property_readonly("residue_names", &Structure::residue_names)
+        .def_readonly("warnings", &Structure::warnings)
+        .def("compute", &compute_one, py::arg("xyz") = py::none(), py::arg("threads") = 0,
+             "Values of one frame: (phi, psi, omega, theta, couplings, s2) as the program stores them.")
+        .def("compute_frames", &compute_many, py::arg("xyz"), py::arg("threads") = 0,
+             "Values of frames (frames, atoms, 3): arrays with a leading frame axis.");
+
+    m.def(
+        "pdb_records",
+        [](const py::object& names, const py::object& resnames, const py::object& resids, const py::object& chainids,
+           const py::object& elements, std::optional<std::string> chain, bool proteinOnly,
+           const std::string& hydrogenNames) {
+            const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements);
+            const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
+            py::gil_scoped_release release;
+            const CaptureMessages capture;
+            const std::lock_guard<std::mutex> lock(store_mutex());
+            return records_from_arrays(atoms, selection, "<arrays>").text;
+        },
+        py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
+        py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
+        py::arg("hydrogen_names") = "classic",
+        "The ATOM records that the reading passes read for atom arrays (after the selection).");
+
+    m.def("write_tables", &write_tables, py::arg("directory"), py::arg("residue_names"), py::arg("phi"), py::arg("psi"),
+          py::arg("omega"), py::arg("theta"), py::arg("couplings"), py::arg("s2"),
+          "Jc_pred.tab and order_parameters.out of one frame's values, as the program writes them.");
+    m.def("default_thread_count", &default_thread_count,
+          "Threads of a computation by default: QUELVAR_THREADS, or the CPUs of the affinity mask.");
+
+    // The couplings in the table's column order, with the angles each is computed from.
+    py::list couplings;
+    for (const CouplingDefinition& definition : kCouplings) {
+        py::list angles;
+        for (int a = 0; a < definition.angleCount; ++a) {
+            switch (definition.angles[a]) {
+                case CouplingAngle::phi:
+                    angles.append("phi");
+                    break;
+                case CouplingAngle::psi:
+                    angles.append("psi");
+                    break;
+                case CouplingAngle::theta:
+                    angles.append("theta");
+                    break;
+            }
+        }
+        couplings.append(py::make_tuple(definition.column, py::tuple(angles)));
+    }
+    m.attr("COUPLINGS") = py::tuple(couplings);
+    m.attr("MISSING") = DEFAULTVALUE;
+#ifdef QUELVAR_VERSION
+    m.attr("__version__") = QUELVAR_VERSION;
+#endif
+}

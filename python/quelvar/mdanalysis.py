@@ -1,0 +1,158 @@
+"""Quelvar's couplings and order parameters over an MDAnalysis trajectory.
+
+    import MDAnalysis as mda
+    from quelvar.mdanalysis import Couplings
+
+    u = mda.Universe("top.pdb", "traj.xtc")
+    analysis = Couplings(u.atoms, hydrogen_names="pdb").run(step=2, verbose=True)
+    analysis.results.S2            # (frames, residues), NaN where missing
+    analysis.results.mean.S2       # per residue over the frames
+    analysis.results.J3_HnHa, analysis.results.sd.J3_HnHa, analysis.results.n.J3_HnHa
+
+The atom group is read once (names, residue names and ids, chain IDs or
+segment IDs, elements) as the program reads a structure with the same
+options; every frame then computes the torsions, couplings and contact
+sums of the group's positions (in Angstrom, as MDAnalysis holds them). The
+values of a frame are those the program writes for that frame saved as a
+PDB file, on the same coordinates.
+"""
+
+from concurrent.futures import ThreadPoolExecutor
+
+import numpy as np
+from MDAnalysis.analysis.base import AnalysisBase, Results
+
+from . import KEYS, QUANTITIES, Structure, _threads, _Values, summarize
+
+__all__ = ["Couplings"]
+
+
+class Couplings(AnalysisBase):
+    """Torsions, the five couplings and S2 of every residue in every frame.
+
+    Parameters
+    ----------
+    atomgroup : AtomGroup
+        The atoms of the structure (a protein, or a whole system: every
+        heavy atom counts as packing in S2).
+    chain : str, optional
+        Rows only for the residues of this chain ID (or segment ID when the
+        topology has no chain IDs); the other atoms stay contact partners.
+    protein_only : bool
+        Leave out residues that are not amino acids (water, ions, lipids).
+    hydrogen_names : "classic" or "pdb"
+        "pdb" reads the current PDB names (amide " H  ", glycine HA2/HA3),
+        as most force fields write them; "classic" the program's own.
+    threads : int, optional
+        Threads of the computation (default: the CPUs this process may run
+        on, or QUELVAR_THREADS); frames are computed side by side.
+    chunk_size : int
+        Frames gathered before they are computed together.
+
+    Results (after run())
+    ---------------------
+    results.resids, results.resnames
+        The residues with atoms, one column each.
+    results.frames, results.times
+        The frames analysed and their times (ps).
+    results[k] for k in quelvar.KEYS.values() ("phi", "psi", "omega",
+    "theta", "J3_HnHa", "J1_CaHa", "J2_CoCb", "J1_CaCb", "J1_NCa", "S2": the
+    quantities of Jc_pred.tab as identifiers, since MDAnalysis results
+    take no other keys)
+        (frames, residues) arrays, NaN where a value is missing; also as
+        attributes (results.S2, results.J3_HnHa).
+    results.mean[k], results.sd[k], results.n[k]
+        Per residue: the mean, the sample standard deviation and the number
+        of frames with a value (missing values are left out; a mean needs
+        one value, a standard deviation two, else NaN).
+    """
+
+    def __init__(
+        self,
+        atomgroup,
+        chain=None,
+        protein_only=False,
+        hydrogen_names="classic",
+        threads=None,
+        chunk_size=32,
+        **kwargs,
+    ):
+        universe = getattr(atomgroup, "universe", None)
+        if universe is None:
+            raise TypeError(f"Couplings needs an MDAnalysis AtomGroup, not {type(atomgroup).__name__}")
+        super().__init__(universe.trajectory, **kwargs)
+        self.structure = Structure.from_atomgroup(atomgroup, chain, protein_only, hydrogen_names)
+        self.atomgroup = self.structure.atomgroup  # the atoms of ATOM records
+        self._thread_count = _threads(threads)
+        if int(chunk_size) < 1:
+            raise ValueError(f"chunk_size must be at least 1, not {chunk_size}")
+        self._chunk_size = int(chunk_size)
+
+    def _prepare(self):
+        frames = self.n_frames
+        rows = len(self.structure.resids)
+        atoms = len(self.atomgroup)
+        self._raw = [np.empty((frames, rows), dtype=np.float32) for _ in range(4)]
+        self._raw.append(np.empty((frames, rows, 5), dtype=np.float32))
+        self._raw.append(np.empty((frames, rows), dtype=np.float32))
+        # Two buffers: one is filled from the trajectory while the frames of
+        # the other are computed (without the GIL) in a helper thread.
+        size = min(self._chunk_size, max(frames, 1))
+        self._buffers = [np.empty((size, atoms, 3), dtype=np.float32) for _ in range(2)]
+        self._current = 0
+        self._filled = 0
+        self._done = 0
+        self._pending = None
+        self._executor = ThreadPoolExecutor(max_workers=1)
+
+    def _single_frame(self):
+        self._buffers[self._current][self._filled] = self.atomgroup.positions
+        self._filled += 1
+        if self._filled == len(self._buffers[self._current]):
+            self._submit()
+
+    def _submit(self):
+        self._wait()
+        if self._filled == 0:
+            return
+        buffer = self._buffers[self._current][: self._filled]
+        first = self._done
+        self._pending = self._executor.submit(self._compute, buffer, first)
+        self._done += self._filled
+        self._filled = 0
+        self._current = 1 - self._current
+
+    def _compute(self, buffer, first):
+        values = self.structure._native.compute_frames(buffer, self._thread_count)
+        for target, source in zip(self._raw, values):
+            target[first : first + len(buffer)] = source
+
+    def _wait(self):
+        if self._pending is not None:
+            pending, self._pending = self._pending, None
+            pending.result()  # raises what the computation raised
+
+    def _conclude(self):
+        try:
+            self._submit()
+            self._wait()
+        finally:
+            self._executor.shutdown()
+        rows = self.structure.resnames != ""
+        values = _Values(tuple(self._raw)).values
+        self.results.resids = self.structure.resids[rows]
+        self.results.resnames = self.structure.resnames[rows]
+        self.results.frames = np.asarray(self.frames)
+        self.results.times = np.asarray(self.times)
+        self.results.mean = Results()
+        self.results.sd = Results()
+        self.results.n = Results()
+        for quantity in QUANTITIES:
+            key = KEYS[quantity]
+            per_frame = values[quantity][:, rows]
+            self.results[key] = per_frame
+            mean, sd, n = summarize(per_frame)
+            self.results.mean[key] = mean
+            self.results.sd[key] = sd
+            self.results.n[key] = n
+        del self._raw, self._buffers
