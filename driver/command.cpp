@@ -90,7 +90,8 @@ int run_command(const CommandLine& command)
 
     // The classic run reads the file itself; only a selection option or an
     // mmCIF file goes through the input layer's records.
-    const bool selected = command.selection.any() || detect_file_format(path.c_str()) == InputFormat::Mmcif;
+    const bool selected =
+        command.selectionGiven || command.selection.any() || detect_file_format(path.c_str()) == InputFormat::Mmcif;
     if (selected) {
         SelectedStructure structure = select_structure(path.c_str(), command.selection);
         serve_text(path.c_str(), structure.records);

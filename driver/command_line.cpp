@@ -84,6 +84,7 @@ private:
         } else if (name == "--protein-only") {
             takes_no_value();
             result_.selection.proteinOnly = true;
+            result_.selectionGiven = true;
         } else if (name == "-o" || name == "--output-dir") {
             if (const auto folder = value()) {
                 if (folder->empty()) misused(messages::format(messages::kMisuseBadValue, "", name.c_str()));
@@ -99,6 +100,7 @@ private:
                 const std::optional<int> model = parse_int(*text);
                 if (!model) misused(messages::format(messages::kMisuseBadValue, text->c_str(), name.c_str()));
                 result_.selection.model = model;
+                result_.selectionGiven = true;
             }
         } else if (name == "--chain") {
             if (const auto chain = value()) {
@@ -107,9 +109,11 @@ private:
                 if (chain->empty() || chain->size() > 4)
                     misused(messages::format(messages::kMisuseBadValue, chain->c_str(), name.c_str()));
                 result_.selection.chain = *chain;
+                result_.selectionGiven = true;
             }
         } else if (name == "--hydrogen-names") {
             if (const auto naming = value()) {
+                result_.selectionGiven = true;
                 if (*naming == "pdb")
                     result_.selection.hydrogenNames = HydrogenNames::Pdb;
                 else if (*naming == "classic")

@@ -26,6 +26,10 @@ struct CommandLine {
     std::string writeInput;    // --write-input: empty means none
     bool quiet = false;        // -q: no warnings
     Selection selection;
+    // Whether a selection option was given, even one that keeps the default
+    // (--hydrogen-names classic): any of them reads the file through the
+    // input layer.
+    bool selectionGiven = false;
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);

@@ -17,6 +17,8 @@ inline constexpr char kNoChain[] = "no chain %s in the file; its chains are %s";
 inline constexpr char kNoChainInModel[] = "no chain %s in model %d; its chains are %s";
 inline constexpr char kNoChainNoAtoms[] = "no chain %s in the file; it has no ATOM records";
 inline constexpr char kMmcifUnreadable[] = "cannot be read as mmCIF: %s";  // gemmi's reason
+inline constexpr char kMmcifNotBuilt[] =
+    "is an mmCIF file, and this Quelvar was built without gemmi's headers (Debian: gemmi-dev, tao-pegtl-dev)";
 inline constexpr char kMmcifNoAtomSite[] = "cannot be read as mmCIF: no _atom_site table with coordinates";
 inline constexpr char kSerialTooLarge[] = "atom serial number %lld does not fit in the five columns of a PDB record";
 inline constexpr char kResidueNumberTooLarge[] = "residue number %lld does not fit in the four columns of a PDB record";

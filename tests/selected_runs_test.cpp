@@ -154,3 +154,37 @@ TEST(Warnings, OnStandardErrorAfterTheRunAndSilencedByQuiet)
 
 }  // namespace
 }  // namespace quelvar
+
+namespace quelvar {
+namespace {
+
+// An mmCIF file gives the tables of the same structure in PDB format: here
+// structures without alternate locations, bare TER lines or misaligned
+// names, whose plain run reads what the mmCIF reading reads (all models,
+// all chains). The .cif is written in the test by gemmi's Python module,
+// plain and gzip-compressed.
+TEST(Mmcif, SameTablesAsThePdbFile)
+{
+    const fs::path shared = testing::shared_dir();
+    if (shared.empty()) GTEST_SKIP() << "../shared is absent: no real structures";
+    const char* convert =
+        "import gemmi, sys\n"
+        "st = gemmi.read_structure(sys.argv[1])\n"
+        "st.setup_entities()\n"
+        "st.make_mmcif_document().write_file(sys.argv[2])\n";
+    for (const char* name : {"ubq", "1d3z", "2btv", "5dfr_minimized"}) {
+        TempDir dir;
+        const std::string pdb = (shared / "data" / (std::string(name) + ".pdb")).string();
+        const auto converted = testing::run_program("/usr/bin/python3", {"-c", convert, pdb, "x.cif"}, dir.path());
+        if (converted.status != 0) GTEST_SKIP() << "gemmi's Python module is not available: " << converted.err;
+        ASSERT_EQ(testing::run_program("/bin/gzip", {"-k", "x.cif"}, dir.path()).status, 0);
+        for (const char* cif : {"x.cif", "x.cif.gz"}) {
+            const auto run = run_quelvar(dir.path(), {"-q", cif});
+            ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+            EXPECT_EQ(tables(dir.path()), tables(shared / "golden" / name)) << name << " from " << cif;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quelvar

@@ -1,0 +1,20 @@
+// The mmCIF reader of a build without gemmi's headers: an mmCIF file is
+// recognised, and refused with a message that says how to get the reader,
+// instead of being read as PDB text that holds no ATOM record.
+
+#include <cstdio>
+#include <string>
+
+#include "input/atom_records.h"
+#include "input/input_messages.h"
+#include "support/end_run.h"
+
+namespace quelvar::input {
+
+void parse_mmcif_atoms(std::string_view, const char* path, std::vector<AtomRecord>&)
+{
+    std::fprintf(stderr, input_messages::kErrorLine, path, input_messages::kMmcifNotBuilt);
+    end_run(1);
+}
+
+}  // namespace quelvar::input
