@@ -2,6 +2,13 @@
 // stage of a run, in-process, against a temporary file in a temporary
 // working directory. A run that fails with its message and status 1 is a
 // valid outcome; a crash, a sanitizer report, a hang or a leak is a finding.
+//
+// The first byte of an input chooses the reading: its low five bits set
+// --model 1, --chain A, --protein-only, --hydrogen-names pdb and an explicit
+// --hydrogen-names classic; with none set the file is read as the plain run
+// reads it (PDB text as it stands, mmCIF by content through the input
+// layer). The rest is the file. Every successful run also computes the
+// warnings, of either kind.
 
 #include <unistd.h>
 
@@ -14,6 +21,11 @@
 #include <vector>
 
 #include "driver/structure_store.h"
+#include "input/input_format.h"
+#include "input/selection.h"
+#include "input/structure_records.h"
+#include "input/structure_warnings.h"
+#include "pdb/pdb_input.h"
 #include "geometry/torsions.h"
 #include "pdb/backbone_atoms.h"
 #include "pdb/read_pdb.h"
@@ -81,19 +93,57 @@ void run_stages(const char* path)
     check_contact_sums();
 }
 
+quelvar::Selection selection_of(std::uint8_t mode)
+{
+    quelvar::Selection selection;
+    if (mode & 1) selection.model = 1;
+    if (mode & 2) selection.chain = "A";
+    if (mode & 4) selection.proteinOnly = true;
+    if (mode & 8) selection.hydrogenNames = quelvar::HydrogenNames::Pdb;
+    return selection;
+}
+
+// The program's reading of path under the mode byte, then its warnings.
+void run_file(const char* path, std::uint8_t mode)
+{
+    using namespace quelvar;
+    const Selection selection = selection_of(mode);
+    const bool selected = (mode & 31) != 0 || detect_file_format(path) == InputFormat::Mmcif;
+    if (!selected) {
+        run_stages(path);
+        structure_warnings(path, selection);
+        return;
+    }
+    const SelectedStructure structure = select_structure(path, selection);
+    serve_text(path, structure.records);
+    try {
+        run_stages(path);
+    } catch (...) {
+        withdraw_text(path);
+        throw;
+    }
+    withdraw_text(path);
+    selected_structure_warnings(structure, selection);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string path = prepare_workspace();
 
+    const std::uint8_t mode = size > 0 ? data[0] : 0;
+    if (size > 0) {
+        ++data;
+        --size;
+    }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) std::abort();
     if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
     std::fclose(file);
 
     try {
-        run_stages(path.c_str());
+        run_file(path.c_str(), mode);
     } catch (const RunEnded& ended) {
         if (ended.status != 1) std::abort();
     }

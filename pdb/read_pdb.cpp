@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <source_location>
 
 #include "pdb/pdb_fields.h"
 #include "pdb/pdb_input.h"
@@ -56,12 +55,13 @@ void for_each_atom_line(PdbInput& input, Visit visit)
 // The first pass's open. Its failure report names the source file and line
 // of the call, taken from the call itself so no layout of the code can
 // separate them, and then, on a line of its own, the path and the reason.
-std::unique_ptr<PdbInput> open_first_pass(const char* path, std::source_location call = std::source_location::current())
+std::unique_ptr<PdbInput> open_first_pass(const char* path, const char* callFile = __builtin_FILE(),
+                                          int callLine = __builtin_LINE())
 {
     std::unique_ptr<PdbInput> input = open_pdb_input(path);
     if (input == nullptr) {
         const int reason = errno;
-        std::fprintf(stderr, messages::kOpenFailedFirstPass, call.file_name(), static_cast<int>(call.line()));
+        std::fprintf(stderr, messages::kOpenFailedFirstPass, callFile, callLine);
         std::fprintf(stderr, messages::kOpenFailedReason, path, std::strerror(reason));
         end_run(1);
     }
