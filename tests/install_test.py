@@ -7,6 +7,7 @@ Usage: install_test.py SOURCE_DIR BUILD_DIR CMAKE_COMMAND
 """
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,7 +18,8 @@ SOURCE_DIR, BUILD_DIR = (os.path.abspath(argument) for argument in sys.argv[1:3]
 CMAKE = sys.argv[3]
 del sys.argv[1:4]
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
-MAN_SECTIONS = ("NAME", "SYNOPSIS", "DESCRIPTION", "INPUT", "FILES", "EXIT STATUS", "DIAGNOSTICS", "NOTES")
+MAN_SECTIONS = ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "INPUT", "WARNINGS", "FILES", "EXIT STATUS",
+                "DIAGNOSTICS", "NOTES")
 
 
 def read(path):
@@ -97,6 +99,20 @@ class Install(unittest.TestCase):
                                         "-9999.000", "gzip"):
             with self.subTest(expected):
                 self.assertIn(expected, text)
+
+    def test_manual_page_help_and_version_agree(self):
+        """The page carries the program's version and every option of --help."""
+        version = subprocess.run([self.path("bin/Quelvar"), "--version"], capture_output=True, text=True).stdout
+        self.assertRegex(version, r"^Quelvar \d+\.\d+\.\d+\n$")
+        source = read(self.path("share/man/man1/Quelvar.1"))
+        self.assertIn(f'"{version.strip()}"', source.splitlines()[0])
+        page = source.replace("\\-", "-")
+        usage = subprocess.run([self.path("bin/Quelvar"), "--help"], capture_output=True, text=True).stdout
+        options = set(re.findall(r"(?<![\w-])(--?[a-zA-Z][\w-]*)", usage))
+        self.assertGreater(len(options), 10)
+        for option in sorted(options):
+            with self.subTest(option):
+                self.assertIn(option, page)
 
 
 if __name__ == "__main__":
