@@ -34,7 +34,7 @@ import warnings
 
 import numpy as np
 
-from . import _quelvar
+from . import _quelvar, statistics
 
 __all__ = [
     "ANGLES",
@@ -191,29 +191,20 @@ class Result(_Quantities):
         _quelvar.write_tables(os.fspath(directory), list(self.resnames), *self._values._raw)
 
 
-def summarize(values, axis=0):
-    """Per residue (along axis, the frames) of an array with NaN for missing
-    values: (mean, sample standard deviation, number of values). The mean
-    needs one value and the standard deviation two, otherwise NaN."""
-    values = np.asarray(values, dtype=np.float64)
-    present = ~np.isnan(values)
-    n = present.sum(axis=axis)
-    filled = np.where(present, values, 0.0)
-    with np.errstate(invalid="ignore", divide="ignore"):
-        mean = filled.sum(axis=axis) / n
-        deviations = np.where(present, values - np.expand_dims(mean, axis), 0.0)
-        sd = np.sqrt((deviations**2).sum(axis=axis) / (n - 1))
-    mean = np.where(n >= 1, mean, np.nan)
-    sd = np.where(n >= 2, sd, np.nan)
-    return mean, sd, n
+def summarize(values, quantity):
+    """(mean, sd, n) per residue of values (frames, residues) of quantity,
+    NaN left out: the arithmetic mean and sample standard deviation of a
+    coupling or S2, the circular mean and standard deviation (degrees) of
+    an angle (see quelvar.statistics)."""
+    return statistics.summarize(values, statistics.is_angle(quantity))
 
 
 class Frames(_Quantities):
     """The values of many frames of one structure: for each quantity an
     array (frames, residue rows), NaN where missing. frames[q] for any q of
     QUANTITIES; frames.frame(i) is the Result of frame i; frames.summary()
-    gives per residue the mean, sample standard deviation and count of each
-    quantity over the frames that have a value."""
+    gives per residue the mean, standard deviation and count of each
+    quantity over the frames that have a value (see summarize)."""
 
     def __init__(self, resnames, raw):
         self.resnames = np.array(resnames, dtype=object)
@@ -233,8 +224,9 @@ class Frames(_Quantities):
         return Result(self.resnames, tuple(a[index] for a in self._values._raw))
 
     def summary(self):
-        """{quantity: (mean, sd, n)} per residue row over the frames."""
-        return {q: summarize(self[q]) for q in QUANTITIES}
+        """{quantity: (mean, sd, n)} per residue row over the frames (see
+        summarize)."""
+        return {q: summarize(self[q], q) for q in QUANTITIES}
 
 
 class Structure:
@@ -477,49 +469,3 @@ def predict_arrays(
     Structure.from_arrays), with positions (atoms, 3) in Angstrom."""
     structure = Structure.from_arrays(names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names)
     return structure.frame(positions, threads)
-
-
-def _combine(parts):
-    """Per-residue statistics gathered from parts, each a tuple (n, mean,
-    m2) of arrays with m2 the sum of squared deviations from the part's
-    mean: the counts add up, the means are weighted by the counts, and the
-    sums of squares are combined with the differences of the means (the
-    pairwise update of Chan, Golub and LeVeque), so the result is that of
-    all values at once, not a mean of means."""
-    n_total = None
-    for n, mean, m2 in parts:
-        n = np.asarray(n, dtype=np.int64)
-        mean = np.where(n > 0, np.asarray(mean, dtype=np.float64), 0.0)
-        m2 = np.where(n > 0, np.asarray(m2, dtype=np.float64), 0.0)
-        if n_total is None:
-            n_total, mean_total, m2_total = n, mean, m2
-            continue
-        combined = n_total + n
-        with np.errstate(invalid="ignore", divide="ignore"):
-            delta = mean - mean_total
-            weight = np.where(combined > 0, n / np.where(combined > 0, combined, 1), 0.0)
-            new_mean = mean_total + delta * weight
-            m2_total = m2_total + m2 + delta * delta * n_total * weight
-        mean_total, n_total = new_mean, combined
-    if n_total is None:
-        raise ValueError("nothing to combine")
-    with np.errstate(invalid="ignore", divide="ignore"):
-        sd = np.sqrt(m2_total / (n_total - 1))
-    return (
-        np.where(n_total >= 1, mean_total, np.nan),
-        np.where(n_total >= 2, sd, np.nan),
-        n_total,
-        np.where(n_total >= 1, m2_total, np.nan),
-    )
-
-
-def _moments(values, axis=0):
-    """(n, mean, m2) of values per residue, NaN left out."""
-    mean, _, n = summarize(values, axis)
-    values = np.asarray(values, dtype=np.float64)
-    present = ~np.isnan(values)
-    with np.errstate(invalid="ignore"):
-        m2 = np.where(present, (values - np.expand_dims(mean, axis)) ** 2, 0.0).sum(axis=axis)
-    return n, mean, m2
-
-

@@ -62,9 +62,13 @@ class Couplings(AnalysisBase):
         (frames, residues) arrays, NaN where a value is missing; also as
         attributes (results.S2, results.J3_HnHa).
     results.mean[k], results.sd[k], results.n[k]
-        Per residue: the mean, the sample standard deviation and the number
-        of frames with a value (missing values are left out; a mean needs
-        one value, a standard deviation two, else NaN).
+        Per residue: the mean, the standard deviation and the number of
+        frames with a value (missing values are left out; a mean needs one
+        value, a standard deviation two, else NaN). Couplings and S2: the
+        arithmetic mean and the sample standard deviation; angles: the
+        circular mean in (-180, 180] and the circular standard deviation
+        (quelvar.statistics), as omega of a trans peptide lies near both
+        180 and -180.
     """
 
     def __init__(
@@ -151,7 +155,7 @@ class Couplings(AnalysisBase):
             key = KEYS[quantity]
             per_frame = values[quantity][:, rows]
             self.results[key] = per_frame
-            mean, sd, n = summarize(per_frame)
+            mean, sd, n = summarize(per_frame, quantity)
             self.results.mean[key] = mean
             self.results.sd[key] = sd
             self.results.n[key] = n

@@ -36,16 +36,28 @@ def test_per_frame_values_are_the_structures(universe, start, stop, step, chunk_
 def test_summary_leaves_missing_values_out(universe):
     analysis = Couplings(universe.atoms, hydrogen_names="pdb").run(step=5)
     results = analysis.results
-    for key in quelvar.KEYS.values():
+    for quantity, key in quelvar.KEYS.items():
         values = results[key]
         n = (~np.isnan(values)).sum(axis=0)
         np.testing.assert_array_equal(results.n[key], n)
         with np.errstate(invalid="ignore"), np.testing.suppress_warnings() as quiet:
             quiet.filter(RuntimeWarning)
-            mean = np.nanmean(values, axis=0)
-            sd = np.nanstd(values, axis=0, ddof=1)
-        np.testing.assert_allclose(results.mean[key], np.where(n >= 1, mean, np.nan), rtol=1e-12)
-        np.testing.assert_allclose(results.sd[key], np.where(n >= 2, sd, np.nan), rtol=1e-9, atol=1e-12)
+            if quantity in quelvar.ANGLES:
+                # circular: the direction and length of the mean unit vector
+                vector = np.nanmean(np.exp(1j * np.deg2rad(values)), axis=0)
+                mean = np.rad2deg(np.angle(vector))
+                sd = np.rad2deg(np.sqrt(-2 * np.log(np.abs(vector))))
+            else:
+                mean = np.nanmean(values, axis=0)
+                sd = np.nanstd(values, axis=0, ddof=1)
+        np.testing.assert_allclose(results.mean[key], np.where(n >= 1, mean, np.nan), rtol=1e-12, atol=1e-9)
+        np.testing.assert_allclose(results.sd[key], np.where(n >= 2, sd, np.nan), rtol=1e-9, atol=1e-9)
+    # omega of trans peptides lies near +-180: the circular mean is there,
+    # where an arithmetic mean of the same values would not be.
+    omega = results.omega[:, 1:-1]
+    trans = np.abs(results.mean.omega[1:-1]) > 160
+    assert trans.mean() > 0.95 and (results.sd.omega[1:-1][trans] < 20).all()
+    assert (np.abs(np.nanmean(omega, axis=0)) < 160).any()
     prolines = results.resnames == "PRO"
     assert prolines.sum() == 3
     assert (results.n.S2[prolines] == 0).all() and np.isnan(results.mean.S2[prolines]).all()

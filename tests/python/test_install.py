@@ -1,0 +1,70 @@
+"""cmake --install puts the package where Debian's Python finds it under the
+prefix, quelvar-traj into bin/ (finding the package under its own prefix)
+and its manual page into share/man/man1/."""
+
+import os
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+from conftest import SOURCE_DIR
+
+BUILD_DIR = pathlib.Path(os.environ.get("QUELVAR_BUILD_DIR", SOURCE_DIR / "build"))
+
+sys.path.insert(0, str(SOURCE_DIR / "python"))
+from site_folder import site_folder  # noqa: E402
+
+
+@pytest.mark.parametrize(
+    "prefix, folder",
+    [
+        ("/usr/local", f"/usr/local/lib/python{sys.version_info.major}.{sys.version_info.minor}/dist-packages"),
+        ("/usr", "/usr/lib/python3/dist-packages"),
+        ("/opt/quelvar", "/opt/quelvar/lib/python3/dist-packages"),
+    ],
+)
+def test_site_folder_under_a_prefix(prefix, folder):
+    assert site_folder(prefix) == folder
+    if os.path.isdir(folder):
+        assert folder in sys.path
+
+
+def test_installed_module_command_and_manual_page(tmp_path, data):
+    prefix = tmp_path / "prefix"
+    done = subprocess.run(
+        ["cmake", "--install", str(BUILD_DIR), "--prefix", str(prefix)], capture_output=True, text=True
+    )
+    assert done.returncode == 0, done.stderr
+    package = prefix / "lib" / "python3" / "dist-packages" / "quelvar"
+    assert {"__init__.py", "mdanalysis.py", "statistics.py", "traj.py"} <= {p.name for p in package.iterdir()}
+    assert any(p.name.startswith("_quelvar.") and p.suffix == ".so" for p in package.iterdir())
+    manual = prefix / "share" / "man" / "man1" / "quelvar-traj.1"
+    assert "quelvar-traj" in manual.read_text() and "@PROJECT_VERSION@" not in manual.read_text()
+
+    # The module from the installation, not from the build tree.
+    env = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    script = "import quelvar; print(quelvar.__file__); print(quelvar.predict(%r).s2[1])" % str(data / "ubq.pdb")
+    imported = subprocess.run(
+        [sys.executable, "-c", script], capture_output=True, text=True,
+        env=dict(env, PYTHONPATH=str(package.parent)), cwd=tmp_path,
+    )
+    assert imported.returncode == 0, imported.stderr
+    assert imported.stdout.splitlines()[0] == str(package / "__init__.py")
+    assert imported.stdout.splitlines()[1].startswith("0.63")
+
+    # The command finds the package under its own prefix, without PYTHONPATH.
+    command = prefix / "bin" / "quelvar-traj"
+    version = subprocess.run([str(command), "--version"], capture_output=True, text=True, env=env)
+    assert version.returncode == 0 and version.stdout.startswith("quelvar-traj ")
+    md = data / "md"
+    run = subprocess.run(
+        [str(command), md / "ubq_md_top.pdb", md / "ubq_md.dcd", "--hydrogen-names", "pdb", "--stop", "5",
+         "-o", tmp_path / "out"],
+        capture_output=True, text=True, env=env,
+    )
+    assert run.returncode == 0, run.stderr
+    assert len((tmp_path / "out" / "frames.tsv").read_text().splitlines()) == 1 + 5 * 76
+    page = subprocess.run(["man", "-l", str(manual)], capture_output=True, text=True, env=dict(env, MANWIDTH="80"))
+    assert page.returncode == 0 and "--combine" in page.stdout.replace("\u2010", "-")
