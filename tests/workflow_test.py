@@ -28,7 +28,7 @@ DATA = os.path.join(SHARED_DIR, "data")
 GOLDEN = os.path.join(SHARED_DIR, "golden")
 ENSEMBLE = "WIN_nmr_neopetrosiamide"  # 24 models, CR LF line ends
 SINGLE = ("ubq", "1ubq", "il2")
-HEADER = ["structure", "model", "residue", "name", "3J-HnHa", "1J-CaHa", "2J-CoCb", "1J-CaCb", "1J-NCa",
+HEADER = ["structure", "model", "chain", "residue", "name", "3J-HnHa", "1J-CaHa", "2J-CoCb", "1J-CaCb", "1J-NCa",
           "Phi", "Psi", "Ome", "Theta", "S2"]
 
 
@@ -44,15 +44,29 @@ def read_tsv(path):
     return lines[0], [dict(zip(lines[0], line)) for line in lines[1:]]
 
 
-def expected_rows(structure, model, folder):
-    """Rows of the gathered table for one run folder of Quelvar's files."""
+def expected_rows(structure, model, folder, chain="NA"):
+    """Rows of the gathered table for one run folder of Quelvar's files:
+    residues with atoms only, NA where a value is no prediction."""
     rows = []
     for residue in quelvar_tables.read_run(folder):
-        row = {"structure": structure, "model": model, "residue": str(residue.number), "name": residue.name}
-        row.update(residue.texts)
-        row["S2"] = residue.s2_text or "NA"
+        if not residue.name:
+            continue
+        row = {"structure": structure, "model": model, "chain": chain, "residue": str(residue.number),
+               "name": residue.name}
+        for column, text in residue.texts.items():
+            row[column] = text.strip() if residue.value(column) is not None else "NA"
+        row["S2"] = residue.s2_text.strip() if residue.s2_text else "NA"
         rows.append(row)
     return rows
+
+
+def quelvar_tables_of(arguments, folder):
+    """Quelvar run with arguments, its tables into folder."""
+    os.makedirs(folder, exist_ok=True)
+    run = subprocess.run([QUELVAR, "-q", "-o", folder, *arguments], capture_output=True, text=True)
+    if run.returncode != 0:
+        raise AssertionError(run.stderr)
+    return folder
 
 
 class Workflow(unittest.TestCase):
@@ -69,14 +83,44 @@ class Workflow(unittest.TestCase):
                 shutil.copyfileobj(plain, compressed)
         cls.split_run = snakemake(cls.dir, "structures=structures", "results=split", "split_models=true")
         cls.whole_run = snakemake(cls.dir, "structures=structures", "results=whole")
+        # mmCIF input and the options of the configuration: a two-chain
+        # structure split by chain, and an ensemble (current names) as mmCIF,
+        # its first model alone.
+        options = os.path.join(cls.dir, "options")
+        os.makedirs(options)
+        os.symlink(os.path.join(DATA, "refined_1SDB.pdb"), os.path.join(options, "refined_1SDB.pdb"))
+        cls.converted = subprocess.run(
+            ["/usr/bin/python3", "-c", "import gemmi, sys; st = gemmi.read_structure(sys.argv[1]); "
+             "st.setup_entities(); st.make_mmcif_document().write_file(sys.argv[2])",
+             os.path.join(DATA, "1d3z.pdb"), os.path.join(options, "1d3z.cif")], capture_output=True, text=True)
+        cls.options_run = snakemake(cls.dir, "structures=options", "results=with-options", "split_chains=true",
+                                    "model=1", "hydrogen_names=pdb", "protein_only=true", "threads=2")
 
     @classmethod
     def tearDownClass(cls):
         cls._temp.cleanup()
 
     def test_runs_succeed(self):
-        for run in (self.split_run, self.whole_run):
+        for run in (self.split_run, self.whole_run, self.options_run):
             self.assertEqual(run.returncode, 0, run.stderr)
+
+    def test_options_chains_and_mmcif_reach_every_run(self):
+        self.assertEqual(self.converted.returncode, 0, self.converted.stderr)
+        runs = os.path.join(self.dir, "with-options", "runs")
+        self.assertEqual(sorted(os.listdir(os.path.join(runs, "refined_1SDB"))), ["chain_A", "chain_B"])
+        _, rows = read_tsv(os.path.join(self.dir, "with-options", "residues.tsv"))
+        options = ["--model", "1", "--hydrogen-names", "pdb", "--protein-only"]
+        expected = []
+        for name, source in (("1d3z", os.path.join(self.dir, "options", "1d3z.cif")),
+                             ("refined_1SDB", os.path.join(DATA, "refined_1SDB.pdb"))):
+            for chain in ("A", "B") if name == "refined_1SDB" else ("A",):
+                folder = quelvar_tables_of(options + ["--chain", chain, source],
+                                           os.path.join(self.dir, "direct", name, chain))
+                expected += expected_rows(name, "NA", folder, chain)
+        self.assertEqual(rows, expected)
+        # Read with the current names, the ensemble has theta and 3J-HnHa.
+        self.assertTrue(any(row["3J-HnHa"] != "NA" for row in rows if row["structure"] == "1d3z"))
+        self.assertFalse(any(value == "-9999.000" or value == "nan" for row in rows for value in row.values()))
 
     def test_each_structure_and_model_runs_in_its_own_folder(self):
         runs = os.path.join(self.dir, "split", "runs")
@@ -103,8 +147,9 @@ class Workflow(unittest.TestCase):
                 self.assertEqual([row for row in rows if row["structure"] == name],
                                  expected_rows(name, "NA", os.path.join(GOLDEN, name)))
         models = [row for row in rows if row["structure"] == ENSEMBLE]
+        # Residue 24 is a HETATM residue: a number without atoms has no row.
         self.assertEqual([(row["model"], row["residue"]) for row in models],
-                         [(str(k), str(r)) for k in range(1, 25) for r in range(1, 29)])
+                         [(str(k), str(r)) for k in range(1, 25) for r in range(1, 29) if r != 24])
         # Model 1 alone, cut out here by its MODEL and ENDMDL lines, through Quelvar.
         with open(os.path.join(DATA, ENSEMBLE + ".pdb"), "rb") as stream:
             text = stream.read()
@@ -121,8 +166,8 @@ class Workflow(unittest.TestCase):
     def test_ensemble_summary_gives_mean_and_spread_of_predictions(self):
         _, residues = read_tsv(os.path.join(self.dir, "split", "residues.tsv"))
         _, summary = read_tsv(os.path.join(self.dir, "split", "ensembles.tsv"))
-        self.assertEqual([(row["structure"], row["residue"]) for row in summary],
-                         [(ENSEMBLE, str(r)) for r in range(1, 29)])
+        self.assertEqual([(row["structure"], row["chain"], row["residue"]) for row in summary],
+                         [(ENSEMBLE, "NA", str(r)) for r in range(1, 29) if r != 24])
         self.assertEqual({row["models"] for row in summary}, {"24"})
         # The ensemble names its amide hydrogens " H  ": no theta, so no 3J-HnHa anywhere.
         self.assertEqual({row["3J-HnHa_n"] for row in summary}, {"0"})
@@ -141,9 +186,9 @@ class Workflow(unittest.TestCase):
                 self.assertEqual(row[f"{quantity}_n"], "24")
                 self.assertEqual(row[f"{quantity}_mean"], f"{statistics.fmean(values):.3f}")
                 self.assertEqual(row[f"{quantity}_sd"], f"{statistics.stdev(values):.3f}")
-        # Residue 24 (a HETATM residue) has no atoms: its couplings are not predictions;
-        # glycine and cysteine have no 1J-CaCb; prolines no S2.
-        for residue, quantity in (("24", "1J-CaHa"), ("22", "1J-CaCb"), ("3", "1J-CaCb"), ("4", "S2")):
+        # Glycine and cysteine have no 1J-CaCb; prolines no S2; 3J-HnHa needs
+        # a theta, and the ensemble names its amide hydrogens " H  ".
+        for residue, quantity in (("22", "1J-CaCb"), ("3", "1J-CaCb"), ("4", "S2"), ("5", "3J-HnHa")):
             with self.subTest(residue=residue, quantity=quantity):
                 self.assertEqual([by_residue[residue][f"{quantity}_{s}"] for s in ("mean", "sd", "n")],
                                  ["NA", "NA", "0"])
@@ -176,7 +221,7 @@ class Workflow(unittest.TestCase):
         os.makedirs(os.path.join(self.dir, "nothing"), exist_ok=True)
         run = snakemake(self.dir, "structures=nothing", "results=nothing-results")
         self.assertNotEqual(run.returncode, 0)
-        self.assertIn("no .pdb, .ent, .pdb.gz or .ent.gz file in 'nothing'", run.stdout + run.stderr)
+        self.assertIn("no .pdb, .ent, .pdb.gz or .ent.gz file (nor .cif, .mmcif) in 'nothing'", run.stdout + run.stderr)
 
 
 if __name__ == "__main__":

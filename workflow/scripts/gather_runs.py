@@ -1,21 +1,22 @@
 """Gather the results of many Quelvar runs into two tab-separated tables.
 
-A run is (structure, model, folder): the structure's name, the model number
-for a model of a split ensemble (None otherwise) and the folder that holds
-the run's "Jc_pred.tab" and "order_parameters.out".
+A run is (structure, model, chain, folder): the structure's name, the model
+number for a model of a split ensemble and the chain for a chain run on its
+own (None otherwise), and the folder that holds the run's "Jc_pred.tab" and
+"order_parameters.out".
 
-residues.tsv, one row per run and residue number, in the order of the runs
-given and then of the residue numbers:
-    structure  model  residue  name  3J-HnHa 1J-CaHa 2J-CoCb 1J-CaCb 1J-NCa
-    Phi Psi Ome Theta  S2
-The numbers are the text of the two files as Quelvar wrote them: -9999.000
-marks a value that cannot be computed, nan an undefined torsion, and S2 is
-the value of order_parameters.out. model and S2 are NA where they do not
-apply (not a model of an ensemble; no order-parameter line). name is empty
-for a residue number without atoms.
+residues.tsv, one row per run and residue (a residue number that no atom
+carries has no row), in the order of the runs given and then of the residue
+numbers:
+    structure  model  chain  residue  name  3J-HnHa 1J-CaHa 2J-CoCb 1J-CaCb
+    1J-NCa  Phi Psi Ome Theta  S2
+The numbers are the text of the two files as Quelvar wrote them, where they
+are predictions; NA where they are not: the marker -9999.000, nan, a
+coupling computed from a missing angle, and S2 without an order-parameter
+line. model and chain are NA where the run is not one model or one chain.
 
-ensembles.tsv, one row per ensemble and residue number:
-    structure  residue  name  models  then, for each of 3J-HnHa 1J-CaHa
+ensembles.tsv, one row per ensemble (and chain) and residue number:
+    structure  chain  residue  name  models  then, for each of 3J-HnHa 1J-CaHa
     2J-CoCb 1J-CaCb 1J-NCa S2, the columns <q>_mean <q>_sd <q>_n
 models counts the models that have a row for the residue, <q>_n those with
 a value of q. A value counts only where it is a prediction: not -9999.000,
@@ -32,9 +33,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "tools"))
 import quelvar_tables  # noqa: E402
 
-RESIDUE_COLUMNS = ("structure", "model", "residue", "name") + quelvar_tables.COLUMNS + ("S2",)
+RESIDUE_COLUMNS = ("structure", "model", "chain", "residue", "name") + quelvar_tables.COLUMNS + ("S2",)
 SUMMARY_QUANTITIES = quelvar_tables.COUPLINGS + ("S2",)
-SUMMARY_COLUMNS = ("structure", "residue", "name", "models") + tuple(
+SUMMARY_COLUMNS = ("structure", "chain", "residue", "name", "models") + tuple(
     f"{quantity}_{statistic}" for quantity in SUMMARY_QUANTITIES for statistic in ("mean", "sd", "n"))
 NA = "NA"
 
@@ -42,12 +43,21 @@ NA = "NA"
 def write_residue_table(runs, path):
     with open(path, "w", encoding="ascii", errors="replace", newline="\n") as table:
         table.write("\t".join(RESIDUE_COLUMNS) + "\n")
-        for structure, model, folder in runs:
+        for structure, model, chain, folder in runs:
             for residue in quelvar_tables.read_run(folder):
-                fields = [structure, NA if model is None else str(model), str(residue.number), residue.name]
-                fields += [residue.texts[column] for column in quelvar_tables.COLUMNS]
-                fields.append(NA if residue.s2_text is None else residue.s2_text)
+                if not residue.has_atoms:
+                    continue
+                fields = [structure, text_or_na(model), text_or_na(chain), str(residue.number), residue.name]
+                for column in quelvar_tables.COLUMNS:
+                    predicted = residue.value(column) is not None
+                    fields.append(residue.texts[column].strip() if predicted else NA)
+                s2 = residue.value("S2")
+                fields.append(residue.s2_text.strip() if s2 is not None and quelvar_tables.is_value(s2) else NA)
                 table.write("\t".join(fields) + "\n")
+
+
+def text_or_na(value):
+    return NA if value is None else str(value)
 
 
 def summarise(values):
@@ -61,20 +71,21 @@ def summarise(values):
 def write_ensemble_summary(runs, path):
     """Summarise, per structure, the runs that are models of it."""
     ensembles = {}
-    for structure, model, folder in runs:
+    for structure, model, chain, folder in runs:
         if model is not None:
-            ensembles.setdefault(structure, []).append(folder)
+            ensembles.setdefault((structure, chain), []).append(folder)
     with open(path, "w", encoding="ascii", errors="replace", newline="\n") as table:
         table.write("\t".join(SUMMARY_COLUMNS) + "\n")
-        for structure, folders in ensembles.items():
+        for (structure, chain), folders in ensembles.items():
             by_number = {}
             for folder in folders:
                 for residue in quelvar_tables.read_run(folder):
-                    by_number.setdefault(residue.number, []).append(residue)
+                    if residue.has_atoms:
+                        by_number.setdefault(residue.number, []).append(residue)
             for number in sorted(by_number):
                 rows = by_number[number]
                 name = next((row.name for row in rows if row.name), "")
-                fields = [structure, str(number), name, str(len(rows))]
+                fields = [structure, text_or_na(chain), str(number), name, str(len(rows))]
                 for quantity in SUMMARY_QUANTITIES:
                     values = [row.value(quantity) for row in rows]
                     fields += summarise([value for value in values if value is not None])
