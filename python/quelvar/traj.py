@@ -181,6 +181,8 @@ def run(arguments):
         import MDAnalysis as mda
         from MDAnalysis.lib.log import ProgressBar
 
+    if arguments.quiet:
+        warnings.simplefilter("ignore")  # MDAnalysis's remarks about the files, too
     files = [arguments.topology] + list(arguments.trajectories)
     try:
         universe = mda.Universe(*files)
