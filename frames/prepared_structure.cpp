@@ -283,7 +283,8 @@ PreparedStructure::Workspace& PreparedStructure::workspace(std::size_t index)
     return *workspaces_[index];
 }
 
-void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameValues& out, int threads)
+void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameValues& out, int threads,
+                                   ContactSumsMethod sums)
 {
     if (xyz != nullptr) {
         for (const CoordinateSource& source : sources_) {
@@ -298,7 +299,7 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
         calcPhiPsiOmega(w.phi, w.psi, w.residues);
         predict_couplings(w.residues);
     }
-    compute_S2(w.pdb, w.s2, w.atoms, w.residues, {ContactSumsMethod::Fast, threads, nullptr});
+    compute_S2(w.pdb, w.s2, w.atoms, w.residues, {sums, threads, nullptr});
 
     for (int r = 1; r <= w.residues; ++r) {
         const std::size_t i = static_cast<std::size_t>(r - 1);
@@ -311,14 +312,15 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
     }
 }
 
-void PreparedStructure::compute(const float* xyz, const FrameValues& out, int threads)
+void PreparedStructure::compute(const float* xyz, const FrameValues& out, int threads, ContactSumsMethod sums)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     const CaptureMessages capture;
-    compute_in(*workspaces_.front(), xyz, out, threads);
+    compute_in(*workspaces_.front(), xyz, out, threads, sums);
 }
 
-void PreparedStructure::compute_frames(const float* xyz, std::size_t frameCount, const FrameValues& out, int threads)
+void PreparedStructure::compute_frames(const float* xyz, std::size_t frameCount, const FrameValues& out, int threads,
+                                       ContactSumsMethod sums)
 {
     if (frameCount == 0) return;
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -329,7 +331,7 @@ void PreparedStructure::compute_frames(const float* xyz, std::size_t frameCount,
     const int residues = residue_count();
     if (workers <= 1) {
         for (std::size_t f = 0; f < frameCount; ++f)
-            compute_in(*workspaces_.front(), xyz + f * frameSize, frame_rows(out, f, residues), wanted);
+            compute_in(*workspaces_.front(), xyz + f * frameSize, frame_rows(out, f, residues), wanted, sums);
         return;
     }
 
@@ -345,7 +347,7 @@ void PreparedStructure::compute_frames(const float* xyz, std::size_t frameCount,
         const CaptureMessages workerCapture;
         try {
             for (std::size_t f = next++; f < frameCount; f = next++)
-                compute_in(*workspaces_[w], xyz + f * frameSize, frame_rows(out, f, residues), sumThreads);
+                compute_in(*workspaces_[w], xyz + f * frameSize, frame_rows(out, f, residues), sumThreads, sums);
         } catch (...) {
             const std::lock_guard<std::mutex> failureLock(failureMutex);
             if (!failure) failure = std::current_exception();

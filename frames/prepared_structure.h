@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "driver/records.h"
+#include "prediction/order_parameters.h"
 
 namespace quelvar::frames {
 
@@ -86,22 +87,26 @@ public:
 
     // One frame. xyz holds input_atoms() points as x, y, z; null takes the
     // coordinates the structure was read with. threads: threads of the
-    // contact sums (0: the program's default).
-    void compute(const float* xyz, const FrameValues& out, int threads);
+    // contact sums (0: the program's default). sums: the program's fast
+    // contact sums, or the literal all-pairs loop (the same bits, slowly).
+    void compute(const float* xyz, const FrameValues& out, int threads,
+                 ContactSumsMethod sums = ContactSumsMethod::Fast);
 
     // frameCount frames of input_atoms() points each, one after another.
     // Frame f's values go to the arrays of out advanced by f rows of frames
     // (f * residue_count() values, five times that for the couplings).
     // With several threads, frames are computed side by side, each in a
     // workspace of its own; the values are the same as one after another.
-    void compute_frames(const float* xyz, std::size_t frameCount, const FrameValues& out, int threads);
+    void compute_frames(const float* xyz, std::size_t frameCount, const FrameValues& out, int threads,
+                        ContactSumsMethod sums = ContactSumsMethod::Fast);
 
     struct Workspace;  // one full set of the store's tables
 
 private:
     PreparedStructure();
     static std::unique_ptr<PreparedStructure> read_passes(const std::string& name);
-    void compute_in(Workspace& workspace, const float* xyz, const FrameValues& out, int threads);
+    void compute_in(Workspace& workspace, const float* xyz, const FrameValues& out, int threads,
+                    ContactSumsMethod sums);
     Workspace& workspace(std::size_t index);
 
     std::vector<std::unique_ptr<Workspace>> workspaces_;  // [0] is the one the reading filled

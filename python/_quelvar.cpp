@@ -107,16 +107,24 @@ void check_points(const py::buffer_info& xyz, std::size_t atoms, std::size_t lea
 
 FloatArray as_float_points(const py::handle& xyz) { return FloatArray::ensure(xyz); }
 
+ContactSumsMethod sums_method(const std::string& sums)
+{
+    if (sums == "fast") return ContactSumsMethod::Fast;
+    if (sums == "literal") return ContactSumsMethod::Literal;
+    throw std::invalid_argument("sums must be \"fast\" or \"literal\", not \"" + sums + "\"");
+}
+
 // Values of one frame into arrays of residues rows.
-py::tuple compute_one(Structure& s, const py::object& xyz, int threads)
+py::tuple compute_one(Structure& s, const py::object& xyz, int threads, const std::string& sums)
 {
     threads = checked_threads(threads);
+    const ContactSumsMethod method = sums_method(sums);
     FrameArrays arrays({s.residues()});
     FrameValues out = arrays.values();
     if (xyz.is_none()) {
         {
             py::gil_scoped_release release;
-            s.prepared->compute(nullptr, out, threads);
+            s.prepared->compute(nullptr, out, threads, method);
         }
         return arrays.tuple();
     }
@@ -125,15 +133,16 @@ py::tuple compute_one(Structure& s, const py::object& xyz, int threads)
     check_points(points.request(), s.prepared->input_atoms(), 0);
     {
         py::gil_scoped_release release;
-        s.prepared->compute(points.data(), out, threads);
+        s.prepared->compute(points.data(), out, threads, method);
     }
     return arrays.tuple();
 }
 
 // Values of frames (frames, atoms, 3) into arrays of (frames, residues) rows.
-py::tuple compute_many(Structure& s, const py::object& xyz, int threads)
+py::tuple compute_many(Structure& s, const py::object& xyz, int threads, const std::string& sums)
 {
     threads = checked_threads(threads);
+    const ContactSumsMethod method = sums_method(sums);
     FloatArray points = as_float_points(xyz);
     if (!points) throw std::invalid_argument("coordinates must be a numeric array");
     const py::buffer_info info = points.request();
@@ -143,7 +152,7 @@ py::tuple compute_many(Structure& s, const py::object& xyz, int threads)
     FrameValues out = arrays.values();
     {
         py::gil_scoped_release release;
-        s.prepared->compute_frames(points.data(), frames, out, threads);
+        s.prepared->compute_frames(points.data(), frames, out, threads, method);
     }
     return arrays.tuple();
 }
@@ -254,9 +263,9 @@ PYBIND11_MODULE(_quelvar, m)
         .def_property_readonly("input_atoms", [](const Structure& s) { return s.prepared->input_atoms(); })
         .def_property_readonly("residue_names", &Structure::residue_names)
         .def_readonly("warnings", &Structure::warnings)
-        .def("compute", &compute_one, py::arg("xyz") = py::none(), py::arg("threads") = 0,
+        .def("compute", &compute_one, py::arg("xyz") = py::none(), py::arg("threads") = 0, py::arg("sums") = "fast",
              "Values of one frame: (phi, psi, omega, theta, couplings, s2) as the program stores them.")
-        .def("compute_frames", &compute_many, py::arg("xyz"), py::arg("threads") = 0,
+        .def("compute_frames", &compute_many, py::arg("xyz"), py::arg("threads") = 0, py::arg("sums") = "fast",
              "Values of frames (frames, atoms, 3): arrays with a leading frame axis.");
 
     m.def(

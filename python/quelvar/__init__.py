@@ -365,17 +365,19 @@ class Structure:
     def __repr__(self):
         return f"<quelvar.Structure {self.name}: {self.n_atoms} atoms, {len(self)} residue rows>"
 
-    def frame(self, positions=None, threads=None):
+    def frame(self, positions=None, threads=None, sums="fast"):
         """The Result of one frame: positions (atoms, 3) in Angstrom; None
-        computes the coordinates read from the file."""
-        raw = self._native.compute(_points(positions), _threads(threads))
+        computes the coordinates read from the file. sums="literal" computes
+        the contact sums of S2 with the literal all-pairs loop, the ground
+        truth the fast sums equal bit for bit (slowly; for checks)."""
+        raw = self._native.compute(_points(positions), _threads(threads), sums)
         return Result(self.resnames, raw)
 
-    def frames(self, positions, threads=None):
+    def frames(self, positions, threads=None, sums="fast"):
         """The Frames of positions (frames, atoms, 3) in Angstrom. With
         several threads, frames are computed side by side; the values are
         the same as one by one."""
-        raw = self._native.compute_frames(_points(positions), _threads(threads))
+        raw = self._native.compute_frames(_points(positions), _threads(threads), sums)
         return Frames(self.resnames, raw)
 
 

@@ -74,6 +74,7 @@ def test_result_layout_and_nan_rules(data):
         (lambda d: quelvar.predict(d / "ubq.pdb", hydrogen_names="iupac"), ValueError, "hydrogen_names"),
         (lambda d: quelvar.predict(d / "ubq.pdb", model="1"), TypeError, "model must be a whole number"),
         (lambda d: quelvar.predict(d / "ubq.pdb", threads=0), ValueError, "threads must be at least 1"),
+        (lambda d: quelvar.Structure.from_file(d / "ubq.pdb").frame(sums="fastest"), ValueError, "sums must be"),
         (lambda d: quelvar.predict_arrays(["CA"], ["ALA", "ALA"], [1], [[0, 0, 0]]), ValueError, "residue names has 2"),
         (lambda d: quelvar.predict_arrays(["CA"], ["ALA"], [1], [[0, 0]]), ValueError, "coordinates of shape (1, 2)"),
         (lambda d: quelvar.predict_arrays(["CA", "CB"], ["ALA"] * 2, [1, 1], np.zeros((3, 3))), ValueError, "(2, 3)"),
@@ -184,6 +185,9 @@ def test_frames_on_threads_equal_frames_one_by_one(threads, data):
     frames = xyz + rng.normal(scale=0.3, size=(9,) + xyz.shape).astype(np.float32)
     together = structure.frames(frames, threads=threads)
     assert together.s2.shape == (9, len(structure))
+    literal = structure.frames(frames, threads=threads, sums="literal")  # the all-pairs loop
+    for quantity in quelvar.QUANTITIES:
+        np.testing.assert_array_equal(literal[quantity], together[quantity])
     for i, positions in enumerate(frames):
         one = structure.frame(positions, threads=1)
         for quantity in quelvar.QUANTITIES:
