@@ -17,7 +17,6 @@ sys.path.insert(0, os.path.join(SOURCE_DIR, "workflow", "scripts"))
 
 import gather_runs  # noqa: E402
 import quelvar_tables  # noqa: E402
-import split_models  # noqa: E402
 
 HEADER = ("# Residue    3J-HnHa    1J-CaHa    2J-CoCb    1J-CaCb     1J-NCa        Phi        Psi"
           "        Ome      Theta\n")
@@ -188,51 +187,19 @@ EXPECTED_MODELS = {
 }
 
 
-class SplitModels(Temp):
-    def split(self, text, compress=False, name="in.pdb"):
-        path = os.path.join(self.dir, name)
-        data = text.encode("ascii")
-        write(path, gzip.compress(data) if compress else data, "wb")
-        folder = os.path.join(self.dir, "models-" + name)
-        count = split_models.split_models(path, folder)
-        files = {entry: read(os.path.join(folder, entry), "rb").decode("ascii") for entry in os.listdir(folder)}
-        return count, files
-
-    def test_each_model_becomes_a_file_with_its_block_verbatim(self):
-        for compress in (False, True):
-            with self.subTest(compressed=compress):
-                count, files = self.split(ENSEMBLE, compress, "ens.pdb.gz" if compress else "ens.pdb")
-                self.assertEqual(count, 2)
-                self.assertEqual(files, EXPECTED_MODELS)
-
-    def test_files_with_fewer_than_two_models_are_not_split(self):
-        single = "MODEL        1\n" + atom(1, " N  ", "GLY", 1) + "ENDMDL\nEND\n"
-        plain = atom(1, " N  ", "GLY", 1) + "END\n"
-        for what, text in (("one model", single), ("no model", plain)):
-            with self.subTest(what):
-                self.assertEqual(self.split(text, name=what.replace(" ", "_")), (0, {}))
-
-    def test_model_without_endmdl_ends_at_the_next_model_or_the_end(self):
-        text = ("MODEL        1\n" + atom(1, " N  ", "GLY", 1) + "MODEL        2\n" + atom(1, " N  ", "ALA", 1))
-        text = text[:-1]  # no final line feed
-        count, files = self.split(text)
-        self.assertEqual(count, 2)
-        self.assertEqual(files, {"model_1.pdb": atom(1, " N  ", "GLY", 1) + "END\n",
-                                 "model_2.pdb": atom(1, " N  ", "ALA", 1) + "END\n"})
-
-
 class Gather(Temp):
     def test_residue_table_holds_every_row_of_every_run(self):
         first = make_run(os.path.join(self.dir, "a"), UNUSUAL_ROWS[:2], ["_2            0.009\n"])
         second = make_run(os.path.join(self.dir, "b"), UNUSUAL_ROWS[2:3], [])
         out = os.path.join(self.dir, "residues.tsv")
-        gather_runs.write_residue_table([("peptide", None, first), ("nmr", 3, second)], out)
+        gather_runs.write_residue_table([("peptide", None, None, first), ("nmr", 3, "B", second)], out)
+        # Every value that is no prediction is NA: markers, nan, couplings
+        # computed from a missing angle; residue 2 has no atoms and no row.
         self.assertEqual(read(out), "\n".join([
-            "structure\tmodel\tresidue\tname\t3J-HnHa\t1J-CaHa\t2J-CoCb\t1J-CaCb\t1J-NCa\tPhi\tPsi\tOme\tTheta\tS2",
-            "peptide\tNA\t1\tMET\t0.379\t141.716\t0.710\t-9999.000\t10.973\t-9999.000\t135.036\t179.966\t-9999.000\tNA",
-            "peptide\tNA\t2\t\t0.379\t137.304\t0.710\t-9999.000\t9.414\t-9999.000\t-9999.000\t-9999.000\t-9999.000"
-            "\t0.009",
-            "nmr\t3\t3\tGLY\t6.317\tnan\t0.690\t-9999.000\t-nan\t79.991\t-nan\t179.980\t18.645\tNA",
+            "structure\tmodel\tchain\tresidue\tname\t3J-HnHa\t1J-CaHa\t2J-CoCb\t1J-CaCb\t1J-NCa\tPhi\tPsi\tOme"
+            "\tTheta\tS2",
+            "peptide\tNA\tNA\t1\tMET\tNA\tNA\tNA\tNA\tNA\tNA\t135.036\t179.966\tNA\tNA",
+            "nmr\t3\tB\t3\tGLY\t6.317\tNA\t0.690\tNA\tNA\t79.991\tNA\t179.980\t18.645\tNA",
         ]) + "\n")
 
     def test_ensemble_summary_counts_only_predictions(self):
@@ -242,15 +209,15 @@ class Gather(Temp):
             (6.0, 40.0, "GLN_2         0.500\n"),
             (8.0, -9999.0, None),
         ]
-        runs = [("single", None, make_run(os.path.join(self.dir, "single"), [UNUSUAL_ROWS[0]], []))]
+        runs = [("single", None, None, make_run(os.path.join(self.dir, "single"), [UNUSUAL_ROWS[0]], []))]
         for k, (hnha, cacb, s2) in enumerate(models, start=1):
             rows = [UNUSUAL_ROWS[0], jc_row(2, "GLN", hnha, 142.0, 2.0, cacb, 11.0, *angles)]
-            runs.append(("nmr", k, make_run(os.path.join(self.dir, f"m{k}"), rows, [s2] if s2 else [])))
+            runs.append(("nmr", k, None, make_run(os.path.join(self.dir, f"m{k}"), rows, [s2] if s2 else [])))
         out = os.path.join(self.dir, "ensembles.tsv")
         gather_runs.write_ensemble_summary(runs, out)
         lines = [line.split("\t") for line in read(out).splitlines()]
         header, rows = lines[0], [dict(zip(lines[0], line)) for line in lines[1:]]
-        self.assertEqual(header[:4], ["structure", "residue", "name", "models"])
+        self.assertEqual(header[:5], ["structure", "chain", "residue", "name", "models"])
         self.assertEqual([(r["structure"], r["residue"]) for r in rows], [("nmr", "1"), ("nmr", "2")])
         cases = [  # residue row, column, expected text
             (0, "models", "3"), (0, "3J-HnHa_n", "0"), (0, "3J-HnHa_mean", "NA"), (0, "1J-NCa_sd", "NA"),
