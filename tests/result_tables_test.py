@@ -4,7 +4,6 @@
 Usage: result_tables_test.py SOURCE_DIR
 """
 
-import gzip
 import math
 import os
 import sys
