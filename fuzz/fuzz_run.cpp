@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "driver/structure_store.h"
+#include "geometry/torsions.h"
 #include "input/input_format.h"
 #include "input/selection.h"
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
-#include "pdb/pdb_input.h"
-#include "geometry/torsions.h"
 #include "pdb/backbone_atoms.h"
+#include "pdb/pdb_input.h"
 #include "pdb/read_pdb.h"
 #include "prediction/contact_sums.h"
 #include "prediction/couplings.h"

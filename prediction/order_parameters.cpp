@@ -46,7 +46,8 @@ void compute_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount
         const std::unique_ptr<bool[]> carbonylCleared(
             new (std::nothrow) bool[static_cast<std::size_t>(residueCount) + 1]());
         for (int a = 1; carbonylCleared != nullptr && a <= atomCount; ++a)
-            if (clears_previous_carbonyl(table, a, residueCount)) carbonylCleared[static_cast<std::size_t>(table[a].resNum - 1)] = true;
+            if (clears_previous_carbonyl(table, a, residueCount))
+                carbonylCleared[static_cast<std::size_t>(table[a].resNum - 1)] = true;
         const int threads = options.threads > 0 ? options.threads : contact_sum_threads();
         contact_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, threads, carbonylCleared.get());
     }
