@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/run.h"
+#include "driver/warning_scan.h"
 #include "input/input_format.h"
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
@@ -103,10 +105,12 @@ int run_command(const CommandLine& command)
         withdraw_text(path.c_str());
         if (!command.quiet) print_warnings(command.file, selected_structure_warnings(structure, command.selection));
     } else {
+        std::optional<WarningScan> scan;
+        if (!command.quiet) scan.emplace(path);
         run_structure(run);
         if (!command.writeInput.empty())
             write_input_file(command.writeInput, [&](std::FILE* out) { copy_atom_lines(path.c_str(), out); });
-        if (!command.quiet) print_warnings(command.file, structure_warnings(path.c_str(), command.selection));
+        if (scan) print_warnings(command.file, scan->warnings());
     }
     return 0;
 }

@@ -20,4 +20,6 @@ void end_run(int status)
 
 void set_end_run_handler(EndRunHandler handler) { end_run_handler = handler; }
 
+EndRunHandler current_end_run_handler() { return end_run_handler; }
+
 }  // namespace quelvar

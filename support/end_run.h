@@ -10,5 +10,6 @@ namespace quelvar {
 
 using EndRunHandler = void (*)(int status);
 void set_end_run_handler(EndRunHandler handler);
+EndRunHandler current_end_run_handler();
 
 }  // namespace quelvar
