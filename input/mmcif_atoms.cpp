@@ -12,7 +12,6 @@
 #include <gemmi/cif.hpp>
 
 #include "input/atom_records.h"
-#include "input/input_messages.h"
 #include "support/end_run.h"
 #include "support/messages.h"
 
@@ -24,7 +23,7 @@ namespace {
 
 [[noreturn]] void fail(const char* path, const std::string& reason)
 {
-    std::fprintf(stderr, input_messages::kErrorLine, path, reason.c_str());
+    std::fprintf(stderr, messages::kErrorLine, path, reason.c_str());
     end_run(1);
 }
 
@@ -209,7 +208,7 @@ void read_atom_site(std::string_view text, const char* path, std::vector<AtomRec
             atom.model = static_cast<int>(model);
             const long long serial = id - shift;
             if (!format_hybrid36(serial, 5, atom.serial)) {
-                failure = messages::format(input_messages::kSerialTooLarge, serial);
+                failure = messages::format(messages::kSerialTooLarge, serial);
                 return;
             }
 
@@ -241,7 +240,7 @@ void read_atom_site(std::string_view text, const char* path, std::vector<AtomRec
             // their own) and are written as the lowest that fits.
             if (resNum < -999) resNum = -999;
             if (!format_hybrid36(resNum, 4, atom.resNum)) {
-                failure = messages::format(input_messages::kResidueNumberTooLarge, resNum);
+                failure = messages::format(messages::kResidueNumberTooLarge, resNum);
                 return;
             }
 
@@ -258,7 +257,7 @@ void read_atom_site(std::string_view text, const char* path, std::vector<AtomRec
         }
         return;
     }
-    failure = input_messages::kMmcifNoAtomSite;
+    failure = messages::kMmcifNoAtomSite;
 }
 
 }  // namespace
@@ -272,7 +271,7 @@ void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<Atom
         read_atom_site(text, path, atoms, failure);
     } catch (const std::exception& exception) {
         const std::string reason = exception.what();
-        failure = messages::format(input_messages::kMmcifUnreadable, reason.substr(0, reason.find('\n')).c_str());
+        failure = messages::format(messages::kMmcifUnreadable, reason.substr(0, reason.find('\n')).c_str());
     }
     if (!failure.empty()) fail(path, failure);
 }

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "input/atom_records.h"
-#include "input/input_messages.h"
 #include "support/end_run.h"
+#include "support/messages.h"
 
 namespace quelvar::input {
 
 void parse_mmcif_atoms(std::string_view, const char* path, std::vector<AtomRecord>&)
 {
-    std::fprintf(stderr, input_messages::kErrorLine, path, input_messages::kMmcifNotBuilt);
+    std::fprintf(stderr, messages::kErrorLine, path, messages::kMmcifNotBuilt);
     end_run(1);
 }
 

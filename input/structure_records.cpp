@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "input/atom_records.h"
-#include "input/input_messages.h"
 #include "pdb/pdb_input.h"
 #include "support/end_run.h"
 #include "support/messages.h"
@@ -21,7 +20,7 @@ using input::AtomRecord;
 
 [[noreturn]] void fail(const char* path, const std::string& reason)
 {
-    std::fprintf(stderr, input_messages::kErrorLine, path, reason.c_str());
+    std::fprintf(stderr, messages::kErrorLine, path, reason.c_str());
     end_run(1);
 }
 
@@ -48,15 +47,12 @@ std::string chain_list(const std::vector<std::string>& chains)
     std::string list;
     for (const std::string& chain : chains) {
         if (!list.empty()) list += ", ";
-        list += messages::format(input_messages::kChainShown, chain.c_str());
+        list += messages::format(messages::kChainShown, chain.c_str());
     }
     return list;
 }
 
-std::string shown_chain(const std::string& chain)
-{
-    return messages::format(input_messages::kChainShown, chain.c_str());
-}
+std::string shown_chain(const std::string& chain) { return messages::format(messages::kChainShown, chain.c_str()); }
 
 // The residue an alternate location belongs to.
 std::string residue_key(const AtomRecord& atom)
@@ -87,10 +83,10 @@ void check_selection(const std::vector<AtomRecord>& atoms, const Selection& sele
 
     if (selection.model && std::find(models.begin(), models.end(), *selection.model) == models.end()) {
         const int wanted = *selection.model;
-        if (models.empty()) fail(path, messages::format(input_messages::kNoModelNoAtoms, wanted));
+        if (models.empty()) fail(path, messages::format(messages::kNoModelNoAtoms, wanted));
         const std::string list = model_list(models);
-        fail(path, messages::format(models.size() == 1 ? input_messages::kNoModelOnlyOne : input_messages::kNoModel,
-                                    wanted, list.c_str()));
+        fail(path, messages::format(models.size() == 1 ? messages::kNoModelOnlyOne : messages::kNoModel, wanted,
+                                    list.c_str()));
     }
 
     if (!selection.chain) return;
@@ -101,11 +97,11 @@ void check_selection(const std::vector<AtomRecord>& atoms, const Selection& sele
         if (std::find(chains.begin(), chains.end(), atom.chain) == chains.end()) chains.push_back(atom.chain);
     }
     const std::string wanted = shown_chain(*selection.chain);
-    if (chains.empty()) fail(path, messages::format(input_messages::kNoChainNoAtoms, wanted.c_str()));
+    if (chains.empty()) fail(path, messages::format(messages::kNoChainNoAtoms, wanted.c_str()));
     const std::string list = chain_list(chains);
     if (selection.model)
-        fail(path, messages::format(input_messages::kNoChainInModel, wanted.c_str(), *selection.model, list.c_str()));
-    fail(path, messages::format(input_messages::kNoChain, wanted.c_str(), list.c_str()));
+        fail(path, messages::format(messages::kNoChainInModel, wanted.c_str(), *selection.model, list.c_str()));
+    fail(path, messages::format(messages::kNoChain, wanted.c_str(), list.c_str()));
 }
 
 }  // namespace
@@ -113,7 +109,7 @@ void check_selection(const std::vector<AtomRecord>& atoms, const Selection& sele
 std::string read_structure_text(const char* path)
 {
     const std::unique_ptr<PdbInput> input = open_pdb_input(path);
-    if (input == nullptr) fail(path, messages::format(input_messages::kCannotOpen, std::strerror(errno)));
+    if (input == nullptr) fail(path, messages::format(messages::kCannotOpen, std::strerror(errno)));
     std::string text;
     std::size_t used = 0;
     for (;;) {

@@ -7,7 +7,6 @@
 
 #include "input/atom_records.h"
 #include "input/input_format.h"
-#include "input/input_messages.h"
 #include "pdb/pdb_fields.h"
 #include "pdb/pdb_line_reader.h"
 #include "support/messages.h"
@@ -16,7 +15,7 @@ namespace quelvar {
 
 namespace {
 
-namespace text = input_messages;
+namespace text = messages;
 
 // Columns of one record as the passes see it: blanks past its end or its
 // line feed, and nothing past column 80.

@@ -2,8 +2,7 @@
 """The README's table of messages says what the program prints.
 
 Every text quoted in the table "Exit status and messages" of README.md must
-be a line the program can print: a message of support/messages.h or
-input/input_messages.h, with the README's placeholders (PATH, N, REASON,
+be a line the program can print: a message of support/messages.h, with the README's placeholders (PATH, N, REASON,
 DIR, ID, '...') standing where the message has a printf conversion.
 """
 
@@ -66,8 +65,6 @@ def readme_quotes(readme):
 def main(root):
     root = Path(root)
     constants = message_constants(root / "support" / "messages.h")
-    if (root / "input" / "input_messages.h").exists():
-        constants.update(message_constants(root / "input" / "input_messages.h"))
     lines = [normalized(line, True) for line in printable_lines(constants)]
     quotes = readme_quotes(root / "README.md")
     if len(quotes) < 10:
