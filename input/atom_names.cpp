@@ -73,6 +73,9 @@ bool format_hybrid36(long long value, int width, char* out)
         return true;
     }
     if (value < 0) return false;
+    // Hybrid-36 holds 26 * 36^(width-1) numbers in upper case and as many in
+    // lower case past the decimal ones; tested before any sum can overflow.
+    if (value - decimal_limit >= 52 * place) return false;
     // Upper-case digits from 10 * 36^(width-1) on, then lower case.
     long long digits = value - decimal_limit + 10 * place;
     const char* alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";

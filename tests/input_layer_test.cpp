@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -113,10 +115,11 @@ struct Hybrid36Case {
 TEST(Hybrid36, WrittenAsThePdbWritesAndReadBackByThePasses)
 {
     const Hybrid36Case cases[] = {
-        {1, 5, "    1"},        {99999, 5, "99999"},    {100000, 5, "A0000"},   {100001, 5, "A0001"},
-        {43770015, 5, "ZZZZZ"}, {43770016, 5, "a0000"}, {87440031, 5, "zzzzz"}, {87440032, 5, nullptr},
-        {-73, 4, " -73"},       {-999, 4, "-999"},      {-1000, 4, nullptr},    {9999, 4, "9999"},
-        {10000, 4, "A000"},     {1223055, 4, "ZZZZ"},   {1223056, 4, "a000"},   {0, 4, "   0"},
+        {1, 5, "    1"},        {99999, 5, "99999"},    {100000, 5, "A0000"},    {100001, 5, "A0001"},
+        {43770015, 5, "ZZZZZ"}, {43770016, 5, "a0000"}, {87440031, 5, "zzzzz"},  {87440032, 5, nullptr},
+        {-73, 4, " -73"},       {-999, 4, "-999"},      {-1000, 4, nullptr},     {9999, 4, "9999"},
+        {10000, 4, "A000"},     {1223055, 4, "ZZZZ"},   {1223056, 4, "a000"},    {0, 4, "   0"},
+        {2436111, 4, "zzzz"},   {2436112, 4, nullptr},  {LLONG_MAX, 5, nullptr}, {LLONG_MAX - 99999, 4, nullptr},
     };
     for (const Hybrid36Case& c : cases) {
         char out[6] = {};
