@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "driver/structure_store.h"
+#include "frames/lane_sums.h"
 #include "frames/run_failure.h"
 #include "geometry/torsions.h"
 #include "pdb/backbone_atoms.h"
@@ -47,6 +48,9 @@ struct PreparedStructure::Workspace {
     float* jcFree = nullptr;
     float* s2 = nullptr;
     float** jc = nullptr;
+    // The contact sums of the lanes (rows 1..residues) and their arrays.
+    std::vector<float> hnSum, oSum;
+    LaneContactSums::Scratch scratch;
 
     Workspace() = default;
     Workspace(const Workspace&) = delete;
@@ -77,6 +81,8 @@ struct PreparedStructure::Workspace {
         co = allocation_Coord(1, residues);
         jcFree = vector(1, residues);
         s2 = vector(1, residues);
+        hnSum.resize(static_cast<std::size_t>(residues) + 1);
+        oSum.resize(static_cast<std::size_t>(residues) + 1);
     }
 
     // A second workspace for the same structure: what the reading filled
@@ -111,6 +117,11 @@ struct PreparedStructure::Workspace {
 };
 
 namespace {
+
+// Up to this many pairings per frame (a protein of some 400 residues
+// alone) the lanes are faster than the program's fast sums on this
+// project's machine; beyond, the fast sums pass over more and more of them.
+constexpr double kLanePairingsLimit = 1.5e6;
 
 // Points the store's globals at one workspace (and the residue names) for
 // the stages that find their tables by name; puts back what was there.
@@ -232,6 +243,10 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_passes(const std::str
     const StoreBinding binding(w, structure->residueName_);
     readpdb(path, w.pdb);
     calcJcCaCbFree(residues, w.jcFree);
+    // Small structures take the contact sums of the lanes (lane_sums.h),
+    // where the program's fast sums can pass over few pairings.
+    auto lanes = std::make_unique<LaneContactSums>(w.pdb, atoms, residues);
+    if (lanes->pairings() <= kLanePairingsLimit) structure->lanes_ = std::move(lanes);
     return structure;
 }
 
@@ -273,6 +288,15 @@ char* const* PreparedStructure::residue_name_rows() const { return residueName_;
 
 const PdbAtom* PreparedStructure::atom_table() const { return workspaces_.front()->pdb; }
 
+bool PreparedStructure::lane_sums(Workspace& w) const
+{
+    std::fill(w.hnSum.begin(), w.hnSum.end(), 0.0f);
+    std::fill(w.oSum.begin(), w.oSum.end(), 0.0f);
+    if (!lanes_->compute(w.pdb, w.hnSum.data(), w.oSum.data(), w.scratch)) return false;
+    order_parameters_from_sums(w.pdb, w.atoms, w.residues, w.hnSum.data(), w.oSum.data(), w.s2);
+    return true;
+}
+
 PreparedStructure::Workspace& PreparedStructure::workspace(std::size_t index)
 {
     while (workspaces_.size() <= index) {
@@ -299,7 +323,9 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
         calcPhiPsiOmega(w.phi, w.psi, w.residues);
         predict_couplings(w.residues);
     }
-    compute_S2(w.pdb, w.s2, w.atoms, w.residues, {sums, threads, nullptr});
+    if (!(sums == ContactSumsMethod::Fast && lanes_ != nullptr && lane_sums(w))) {
+        compute_S2(w.pdb, w.s2, w.atoms, w.residues, {sums, threads, nullptr});
+    }
 
     for (int r = 1; r <= w.residues; ++r) {
         const std::size_t i = static_cast<std::size_t>(r - 1);

@@ -11,6 +11,11 @@
 // program: readCoord, calcPhiPsiOmega, predict_couplings and compute_S2.
 // No table is allocated per frame, and no value of an earlier frame is used.
 //
+// For small structures the contact sums of a frame are those of
+// lane_sums.h, the literal loop's bits in vector lanes (with the program's
+// last step from the sums to S2); larger ones take the program's own
+// compute_S2.
+//
 // The stages find most tables through the process-wide globals of the
 // store. One mutex guards them: while a frame's backbone, torsions and
 // couplings are computed, the globals point at that structure's tables.
@@ -30,6 +35,7 @@
 #include <vector>
 
 #include "driver/records.h"
+#include "frames/lane_sums.h"
 #include "prediction/order_parameters.h"
 
 namespace quelvar::frames {
@@ -102,16 +108,21 @@ public:
 
     struct Workspace;  // one full set of the store's tables
 
+    // Whether frames take the contact sums of the lanes (lane_sums.h).
+    bool lane_sums_used() const { return lanes_ != nullptr; }
+
 private:
     PreparedStructure();
     static std::unique_ptr<PreparedStructure> read_passes(const std::string& name);
     void compute_in(Workspace& workspace, const float* xyz, const FrameValues& out, int threads,
                     ContactSumsMethod sums);
     Workspace& workspace(std::size_t index);
+    bool lane_sums(Workspace& workspace) const;
 
     std::vector<std::unique_ptr<Workspace>> workspaces_;  // [0] is the one the reading filled
     char** residueName_ = nullptr;                        // rows 1..residue_count() (the store's ResidueName)
     char* residueNameBlock_ = nullptr;                    // its character block, to give it back
+    std::unique_ptr<LaneContactSums> lanes_;              // null: the program's fast sums
     std::vector<CoordinateSource> sources_;
     std::size_t inputAtoms_ = 0;
     std::mutex mutex_;  // one computation at a time on this structure's workspaces

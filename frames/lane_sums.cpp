@@ -1,0 +1,339 @@
+#include "frames/lane_sums.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "pdb/atom_names.h"
+#include "prediction/exp_bounds.h"
+
+namespace quelvar::frames {
+
+namespace {
+
+using atom_names::is_amide_hydrogen;
+using atom_names::is_carbonyl_oxygen;
+using atom_names::is_heavy_atom;
+using atom_names::is_proline;
+
+// Sums followed side by side: eight floats fill one AVX register.
+constexpr int kLanes = 8;
+
+// Below this the sum may still change by a term of a distance beyond the
+// enclosure's range (exp(-105) < 2^-151 is less than half a double spacing
+// of any sum of at least 2^-90, so there it adds exactly nothing).
+constexpr float kAbsorbsFarTerms = 0x1p-90f;
+
+// Whether atom a is a proline atom (not the first of the table) after a
+// residue with a row: that residue's carbonyl oxygen never counts.
+bool clears_previous_carbonyl(const PdbAtom* table, int a, int residueCount)
+{
+    const int r = table[a].resNum - 1;
+    return a > 1 && is_proline(table[a]) && r >= 1 && r <= residueCount;
+}
+
+struct Lanes {
+    float qx[kLanes], qy[kLanes], qz[kLanes];
+    int residue[kLanes];
+    bool active[kLanes];
+    float sum[kLanes];
+};
+
+// One pass of the lanes' query atoms over every partner, in ascending
+// order: sum = float(double(sum) + exp(-double(dist))) for each partner of
+// another residue number. Compiled for any processor and with AVX2.
+[[gnu::always_inline]] inline void pass_over_partners(Lanes& lanes, const float* __restrict px,
+                                                      const float* __restrict py, const float* __restrict pz,
+                                                      const int* __restrict pres, std::size_t partners)
+{
+    float sum[kLanes];
+    for (int k = 0; k < kLanes; ++k) sum[k] = lanes.sum[k];
+    for (std::size_t j = 0; j < partners; ++j) {
+        // dist(): single-precision differences and squares, grouped
+        // (x + y) + z, the square root in double, rounded to single.
+        float d[kLanes];
+        for (int k = 0; k < kLanes; ++k) {
+            const float dx = lanes.qx[k] - px[j];
+            const float dy = lanes.qy[k] - py[j];
+            const float dz = lanes.qz[k] - pz[j];
+            const float squared = (dx * dx + dy * dy) + dz * dz;
+            d[k] = static_cast<float>(std::sqrt(static_cast<double>(squared)));
+        }
+        double lo[kLanes], hi[kLanes];
+        exp_bounds(d, kLanes, lo, hi);
+        float next[kLanes];
+        int unsure[kLanes];
+        for (int k = 0; k < kLanes; ++k) {
+            const bool adds = lanes.active[k] & (lanes.residue[k] != pres[j]);
+            const double low = adds ? lo[k] : 0.0;
+            const double high = adds ? hi[k] : 0.0;
+            const float a = static_cast<float>(static_cast<double>(sum[k]) + low);
+            const float b = static_cast<float>(static_cast<double>(sum[k]) + high);
+            next[k] = a;
+            unsure[k] = adds & ((a != b) | (lo[k] < 0.0));
+        }
+        int any = 0;
+        for (int k = 0; k < kLanes; ++k) any |= unsure[k];
+        if (any != 0) [[unlikely]] {
+            for (int k = 0; k < kLanes; ++k) {
+                if (!unsure[k]) continue;
+                if (lo[k] < 0.0 && sum[k] >= kAbsorbsFarTerms)
+                    next[k] = sum[k];  // a distance beyond the range: the term is absorbed
+                else
+                    next[k] = static_cast<float>(static_cast<double>(sum[k]) + std::exp(-static_cast<double>(d[k])));
+            }
+        }
+        for (int k = 0; k < kLanes; ++k) sum[k] = next[k];
+    }
+    for (int k = 0; k < kLanes; ++k) lanes.sum[k] = sum[k];
+}
+
+void pass_portable(Lanes& lanes, const float* px, const float* py, const float* pz, const int* pres,
+                   std::size_t partners)
+{
+    pass_over_partners(lanes, px, py, pz, pres, partners);
+}
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// An enclosure lo <= exp(-double(d)) <= hi of the C library's exponential
+// for four distances, cheaper than exp_bounds() (whose enclosure is 2^20
+// times narrower than needed here), with the same reduction:
+// 1. x = -d; k = x log2(e) rounded to the nearest integer (adding and
+//    subtracting 1.5 2^52); for 0 <= d <= 105, k lies in [-152, 0].
+// 2. r = (x - k ln2_hi) - k ln2_lo, ln2_hi + ln2_lo = ln 2 to 2^-106:
+//    |r| <= 0.3466, and e^r is off by a relative 2^-46.9 at most (the
+//    analysis of exp_bounds.h, step 2).
+// 3. p = the Taylor polynomial of degree 8 of e^r by Horner's rule: the
+//    remainder is below 0.3466^9 / 9! e^0.3466 < 2^-31.7; the rounded
+//    coefficients and the 16 roundings of Horner's rule on values below
+//    1.42 add less than 2^-47.
+// 4. e = p 2^k with 2^k from its exponent bits: exact, p 2^k being a normal
+//    double (>= 2^-153).
+// So e is within 2^-31.6 of e^x relatively, and the library's value (within
+// an ulp, 2^-52) within 2^-31.5 of e; lo = e (1 - 2^-30) and
+// hi = e (1 + 2^-30), each rounded by 2^-53, enclose it with room to spare.
+// A distance beyond 105 gets lo = hi = -1 (the caller decides).
+__attribute__((target("avx2"))) inline void exp_enclosure_avx2(__m128 d, __m256d& lo, __m256d& hi)
+{
+    const __m256d distance = _mm256_cvtps_pd(d);
+    const __m256d inRange = _mm256_cmp_pd(distance, _mm256_set1_pd(105.0), _CMP_LE_OQ);
+    const __m256d x = _mm256_and_pd(_mm256_sub_pd(_mm256_setzero_pd(), distance), inRange);
+    const __m256d shifter = _mm256_set1_pd(0x1.8p52);
+    const __m256d shifted = _mm256_add_pd(_mm256_mul_pd(x, _mm256_set1_pd(0x1.71547652b82fep0)), shifter);
+    const __m256d k = _mm256_sub_pd(shifted, shifter);
+    const __m256d r = _mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(k, _mm256_set1_pd(0x1.62e42fefa39efp-1))),
+                                    _mm256_mul_pd(k, _mm256_set1_pd(0x1.abc9e3b39803fp-56)));
+    constexpr double c[9] = {1.0, 1.0, 1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120, 1.0 / 720, 1.0 / 5040, 1.0 / 40320};
+    __m256d p = _mm256_set1_pd(c[8]);
+    for (int i = 7; i >= 0; --i) p = _mm256_add_pd(_mm256_mul_pd(p, r), _mm256_set1_pd(c[i]));
+    const __m256i kBits = _mm256_castpd_si256(shifted);
+    const __m256d scale = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(kBits, _mm256_set1_epi64x(1023)), 52));
+    const __m256d e = _mm256_mul_pd(p, scale);
+    const __m256d minusOne = _mm256_set1_pd(-1.0);
+    lo = _mm256_blendv_pd(minusOne, _mm256_mul_pd(e, _mm256_set1_pd(1.0 - 0x1p-30)), inRange);
+    hi = _mm256_blendv_pd(minusOne, _mm256_mul_pd(e, _mm256_set1_pd(1.0 + 0x1p-30)), inRange);
+}
+
+// The same pass in AVX2 instructions, eight lanes in one register: the same
+// IEEE operations on every value in the same order (AVX2 brings no fused
+// multiply-add), so the same bits. The exponential's enclosure is
+// exp_bounds() itself, which the compiler vectorizes here.
+__attribute__((target("avx2"))) void pass_avx2(Lanes& lanes, const float* px, const float* py, const float* pz,
+                                               const int* pres, std::size_t partners)
+{
+    const __m256 qx = _mm256_loadu_ps(lanes.qx);
+    const __m256 qy = _mm256_loadu_ps(lanes.qy);
+    const __m256 qz = _mm256_loadu_ps(lanes.qz);
+    const __m256i residue = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.residue));
+    int activeBits[kLanes];
+    for (int k = 0; k < kLanes; ++k) activeBits[k] = lanes.active[k] ? -1 : 0;
+    const __m256i active = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(activeBits));
+    __m256 sum = _mm256_loadu_ps(lanes.sum);
+    alignas(32) float d[kLanes], current[kLanes], next[kLanes];
+    for (std::size_t j = 0; j < partners; ++j) {
+        const __m256 dx = _mm256_sub_ps(qx, _mm256_set1_ps(px[j]));
+        const __m256 dy = _mm256_sub_ps(qy, _mm256_set1_ps(py[j]));
+        const __m256 dz = _mm256_sub_ps(qz, _mm256_set1_ps(pz[j]));
+        const __m256 squared =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
+        // float(sqrt(double(x))) of a float x is the correctly rounded
+        // single-precision square root (rounding twice is harmless when the
+        // wider format has more than twice the digits plus two), which is
+        // what the single-precision instruction gives.
+        const __m256 distance = _mm256_sqrt_ps(squared);
+        __m256d lo0, lo1, hi0, hi1;
+        exp_enclosure_avx2(_mm256_castps256_ps128(distance), lo0, hi0);
+        exp_enclosure_avx2(_mm256_extractf128_ps(distance, 1), lo1, hi1);
+
+        // Lanes whose partner is of another residue number add the term.
+        const __m256i other = _mm256_andnot_si256(_mm256_cmpeq_epi32(residue, _mm256_set1_epi32(pres[j])), active);
+        const __m256d adds0 = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(other)));
+        const __m256d adds1 = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(other, 1)));
+        const __m256d low0 = _mm256_and_pd(lo0, adds0), low1 = _mm256_and_pd(lo1, adds1);
+        const __m256d high0 = _mm256_and_pd(hi0, adds0), high1 = _mm256_and_pd(hi1, adds1);
+        const __m256d s0 = _mm256_cvtps_pd(_mm256_castps256_ps128(sum));
+        const __m256d s1 = _mm256_cvtps_pd(_mm256_extractf128_ps(sum, 1));
+        const __m256 a =
+            _mm256_set_m128(_mm256_cvtpd_ps(_mm256_add_pd(s1, low1)), _mm256_cvtpd_ps(_mm256_add_pd(s0, low0)));
+        const __m256 b =
+            _mm256_set_m128(_mm256_cvtpd_ps(_mm256_add_pd(s1, high1)), _mm256_cvtpd_ps(_mm256_add_pd(s0, high0)));
+        // Unsure: the ends round apart, or the distance is out of the
+        // enclosure's range (flagged by lo = -1, which stays below 0).
+        const __m256d out0 = _mm256_cmp_pd(low0, _mm256_setzero_pd(), _CMP_LT_OQ);
+        const __m256d out1 = _mm256_cmp_pd(low1, _mm256_setzero_pd(), _CMP_LT_OQ);
+        const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_NEQ_UQ)) | _mm256_movemask_pd(out0) |
+                           (_mm256_movemask_pd(out1) << 4);
+        if (unsure != 0) [[unlikely]] {
+            _mm256_store_ps(current, sum);
+            _mm256_store_ps(next, a);
+            _mm256_store_ps(d, distance);
+            const int out = _mm256_movemask_pd(out0) | (_mm256_movemask_pd(out1) << 4);
+            for (int k = 0; k < kLanes; ++k) {
+                if (!(unsure & (1 << k))) continue;
+                if ((out & (1 << k)) && current[k] >= kAbsorbsFarTerms)
+                    next[k] = current[k];  // a distance beyond the range: the term is absorbed
+                else
+                    next[k] =
+                        static_cast<float>(static_cast<double>(current[k]) + std::exp(-static_cast<double>(d[k])));
+            }
+            sum = _mm256_load_ps(next);
+        } else {
+            sum = a;
+        }
+    }
+    _mm256_storeu_ps(lanes.sum, sum);
+}
+bool have_avx2() { return __builtin_cpu_supports("avx2"); }
+#else
+void pass_avx2(Lanes& lanes, const float* px, const float* py, const float* pz, const int* pres, std::size_t partners)
+{
+    pass_over_partners(lanes, px, py, pz, pres, partners);
+}
+bool have_avx2() { return false; }
+#endif
+
+bool finite(const Coord& c) { return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z); }
+
+}  // namespace
+
+LaneContactSums::LaneContactSums(const PdbAtom* table, int atomCount, int residueCount) : residueCount_(residueCount)
+{
+    std::vector<bool> cleared(static_cast<std::size_t>(residueCount) + 1, false);
+    for (int a = 1; a <= atomCount; ++a)
+        if (clears_previous_carbonyl(table, a, residueCount))
+            cleared[static_cast<std::size_t>(table[a].resNum - 1)] = true;
+
+    // Queries per sum element, in ascending atom order.
+    const std::size_t elements = 2 * (static_cast<std::size_t>(residueCount) + 1);
+    std::vector<std::vector<int>> queries(elements);
+    for (int a = 1; a <= atomCount; ++a) {
+        const PdbAtom& atom = table[a];
+        if (is_heavy_atom(atom)) {
+            partnerSerial_.push_back(a);
+            partnerResidue_.push_back(atom.resNum);
+        }
+        if (atom.resNum < 1 || atom.resNum > residueCount) continue;
+        const auto r = static_cast<std::size_t>(atom.resNum);
+        if (is_amide_hydrogen(atom) && !is_proline(atom)) queries[r].push_back(a);
+        if (is_carbonyl_oxygen(atom) && !cleared[r])
+            queries[static_cast<std::size_t>(residueCount) + 1 + r].push_back(a);
+    }
+    taskFirst_.push_back(0);
+    for (std::size_t e = 0; e < elements; ++e) {
+        if (queries[e].empty()) continue;
+        taskSum_.push_back(static_cast<int>(e));
+        for (int a : queries[e]) {
+            querySerial_.push_back(a);
+            queryResidue_.push_back(table[a].resNum);
+        }
+        taskFirst_.push_back(querySerial_.size());
+    }
+}
+
+double LaneContactSums::pairings() const
+{
+    return static_cast<double>(querySerial_.size()) * static_cast<double>(partnerSerial_.size());
+}
+
+bool LaneContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum) const
+{
+    Scratch scratch;
+    return compute(table, Hn_Sum, O_Sum, scratch);
+}
+
+bool LaneContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum, Scratch& scratch) const
+{
+    const std::size_t partners = partnerSerial_.size();
+    scratch.x.resize(partners);
+    scratch.y.resize(partners);
+    scratch.z.resize(partners);
+    for (std::size_t j = 0; j < partners; ++j) {
+        const Coord& c = table[partnerSerial_[j]].coord;
+        if (!finite(c)) return false;
+        scratch.x[j] = c.x;
+        scratch.y[j] = c.y;
+        scratch.z[j] = c.z;
+    }
+    for (int a : querySerial_)
+        if (!finite(table[a].coord)) return false;
+
+    static const bool avx2 = have_avx2();
+    const std::size_t rows = static_cast<std::size_t>(residueCount_) + 1;
+    auto element = [&](int e) -> float& {
+        const auto index = static_cast<std::size_t>(e);
+        return index < rows ? Hn_Sum[index] : O_Sum[index - rows];
+    };
+    const std::size_t tasks = taskSum_.size();
+    for (std::size_t first = 0; first < tasks; first += kLanes) {
+        Lanes lanes{};
+        std::size_t passes = 0;
+        for (int k = 0; k < kLanes; ++k) {
+            const std::size_t t = first + static_cast<std::size_t>(k);
+            lanes.sum[k] = t < tasks ? element(taskSum_[t]) : 0.0f;
+            if (t < tasks) passes = std::max(passes, taskFirst_[t + 1] - taskFirst_[t]);
+        }
+        // Pass p adds the p-th query atom of every sum that has one.
+        for (std::size_t p = 0; p < passes; ++p) {
+            for (int k = 0; k < kLanes; ++k) {
+                const std::size_t t = first + static_cast<std::size_t>(k);
+                lanes.active[k] = t < tasks && taskFirst_[t] + p < taskFirst_[t + 1];
+                const std::size_t q = lanes.active[k] ? taskFirst_[t] + p : 0;
+                const Coord& c = table[querySerial_[q]].coord;
+                lanes.qx[k] = c.x;
+                lanes.qy[k] = c.y;
+                lanes.qz[k] = c.z;
+                lanes.residue[k] = queryResidue_[q];
+            }
+            if (avx2)
+                pass_avx2(lanes, scratch.x.data(), scratch.y.data(), scratch.z.data(), partnerResidue_.data(),
+                          partners);
+            else
+                pass_portable(lanes, scratch.x.data(), scratch.y.data(), scratch.z.data(), partnerResidue_.data(),
+                              partners);
+        }
+        for (int k = 0; k < kLanes; ++k) {
+            const std::size_t t = first + static_cast<std::size_t>(k);
+            if (t < tasks) element(taskSum_[t]) = lanes.sum[k];
+        }
+    }
+    return true;
+}
+
+void order_parameters_from_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum,
+                                float* s2)
+{
+    // As compute_S2 (prediction/order_parameters.cpp) forms them from its sums.
+    for (int a = 1; a <= atomCount; ++a)
+        if (clears_previous_carbonyl(table, a, residueCount)) O_Sum[table[a].resNum - 1] = 0.0f;
+    for (int r = 1; r <= residueCount; ++r) s2[r] = 0.0f;
+    for (int r = 2; r <= residueCount; ++r) {
+        const double contacts = 0.8 * static_cast<double>(Hn_Sum[r]) + 0.8 * static_cast<double>(O_Sum[r - 1]);
+        s2[r] = static_cast<float>(std::tanh(contacts));
+    }
+}
+
+}  // namespace quelvar::frames

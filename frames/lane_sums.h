@@ -1,0 +1,74 @@
+#pragma once
+// The contact sums of the order parameters for small structures, frame
+// after frame: bit for bit those of the literal loop (contact_sums_reference),
+// several sums computed side by side in the lanes of vector instructions.
+//
+// In a small protein nearly every pairing of an amide hydrogen or carbonyl
+// oxygen with a heavy atom changes its sum (the absorption distance of a sum
+// near 1 is some 17 A), so the program's fast sums, which pass over
+// pairings that cannot change a sum, save little there, and the cost is the
+// exponential of every pairing. Here each lane follows one sum through the
+// literal order (its atoms in ascending order, each over every heavy atom in
+// ascending order, partners of the same residue number adding nothing) and
+// takes the exponential from the enclosure of exp_bounds.h, which is proven
+// to hold the C library's value t = exp(-double(d)): lo <= t <= hi. The
+// literal update float(double(s) + t) is monotone in t, so wherever
+// float(double(s) + lo) equals float(double(s) + hi) it is that float. Where
+// the two differ (some 2^-16 of the pairings at most), or the distance lies
+// outside the enclosure's range, the lane takes the C library's exponential
+// itself. Every sum therefore goes through the same sequence of floats as in
+// the literal loop. The distances are those of geometry's dist(), computed
+// with the same operations in the same order.
+//
+// A frame with a coordinate that is not finite is left to the program's
+// sums (the NaN of a sum depends on the order of operations).
+
+#include <cstddef>
+#include <vector>
+
+#include "driver/records.h"
+
+namespace quelvar::frames {
+
+class LaneContactSums {
+public:
+    // The layout of the sums of a structure (which atoms are queries of
+    // which sum, which are heavy partners); it does not depend on the
+    // coordinates.
+    LaneContactSums(const PdbAtom* table, int atomCount, int residueCount);
+
+    // Pairings of one frame: queries times heavy partners.
+    double pairings() const;
+
+    // Hn_Sum and O_Sum (rows 1..residueCount, zero on entry) of the
+    // coordinates now in table, as contact_sums_reference computes them;
+    // the carbonyl sums that the proline correction clears are left at 0.
+    // False (nothing written) when a coordinate is not finite.
+    bool compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum) const;
+
+    // Working arrays of one computation; each thread brings its own.
+    struct Scratch {
+        std::vector<float> x, y, z;
+    };
+    bool compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum, Scratch& scratch) const;
+
+private:
+    int residueCount_ = 0;
+    std::vector<int> partnerSerial_;   // heavy atoms, ascending
+    std::vector<int> partnerResidue_;  // their residue numbers
+    // Sums and their query atoms: sum t adds the atoms
+    // querySerial_[taskFirst_[t] .. taskFirst_[t + 1]) in that order into
+    // element taskSum_[t] (r: Hn_Sum[r]; residueCount + r: O_Sum[r]).
+    std::vector<int> taskSum_;
+    std::vector<std::size_t> taskFirst_;
+    std::vector<int> querySerial_;
+    std::vector<int> queryResidue_;
+};
+
+// The order parameters from the contact sums, as compute_S2 forms them: the
+// carbonyl sum of the residue before a proline cleared, then
+// S2[r] = float(tanh(0.8 Hn_Sum[r] + 0.8 O_Sum[r - 1])) for r >= 2, S2[1] = 0.
+void order_parameters_from_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum,
+                                float* s2);
+
+}  // namespace quelvar::frames
