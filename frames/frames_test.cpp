@@ -357,7 +357,8 @@ TEST_P(LaneSums, EqualTheLiteralLoopBitForBit)
 
 INSTANTIATE_TEST_SUITE_P(Structures, LaneSums,
                          ::testing::Values(LaneCase{"ubq", 1.0f, 0.0f}, LaneCase{"ubq", 1.0f, 0.4f},
-                                           LaneCase{"ubq", 8.0f, 0.1f}, LaneCase{"ubq", 0.001f, 0.0f},
+                                           LaneCase{"ubq", 8.0f, 0.1f}, LaneCase{"ubq", 40.0f, 0.0f},
+                                           LaneCase{"ubq", 1000.0f, 0.0f}, LaneCase{"ubq", 0.001f, 0.0f},
                                            LaneCase{"il2", 1.0f, 0.2f}, LaneCase{"parv", 1.0f, 0.2f},
                                            LaneCase{"5dfr_minimized", 1.0f, 0.3f}, LaneCase{"1ubq", 3.0f, 0.0f}));
 

@@ -24,7 +24,7 @@ using atom_names::is_proline;
 constexpr int kLanes = 8;
 
 // Below this the sum may still change by a term of a distance beyond the
-// enclosure's range (exp(-105) < 2^-151 is less than half a double spacing
+// enclosures' ranges (exp(-105) < 2^-151 is less than half a double spacing
 // of any sum of at least 2^-90, so there it adds exactly nothing).
 constexpr float kAbsorbsFarTerms = 0x1p-90f;
 
@@ -100,28 +100,31 @@ void pass_portable(Lanes& lanes, const float* px, const float* py, const float* 
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 // An enclosure lo <= exp(-double(d)) <= hi of the C library's exponential
-// for four distances, cheaper than exp_bounds() (whose enclosure is 2^20
-// times narrower than needed here), with the same reduction:
+// for four distances 0 <= d <= kEnclosureRange, cheaper than exp_bounds()
+// (whose enclosure is 2^20 times narrower than needed here):
 // 1. x = -d; k = x log2(e) rounded to the nearest integer (adding and
-//    subtracting 1.5 2^52); for 0 <= d <= 105, k lies in [-152, 0].
-// 2. r = (x - k ln2_hi) - k ln2_lo, ln2_hi + ln2_lo = ln 2 to 2^-106:
-//    |r| <= 0.3466, and e^r is off by a relative 2^-46.9 at most (the
-//    analysis of exp_bounds.h, step 2).
+//    subtracting 1.5 2^52); k lies in [-1010, 0].
+// 2. r = (x - k ln2_hi) - k ln2_lo, ln2_hi + ln2_lo = ln 2 to 2^-106. The
+//    product k ln2_hi, below 1024, is rounded by at most 2^-44; the first
+//    difference is exact (its operands lie within a factor of two of each
+//    other, or k = 0); the second product is below 2^-45 and rounded by
+//    2^-98, the second difference, below 0.35, by 2^-54; and k times the
+//    error of the split adds 2^-96. So |r| <= 0.3466 and e^r is off by a
+//    relative 2^-43.9 at most.
 // 3. p = the Taylor polynomial of degree 8 of e^r by Horner's rule: the
 //    remainder is below 0.3466^9 / 9! e^0.3466 < 2^-31.7; the rounded
 //    coefficients and the 16 roundings of Horner's rule on values below
 //    1.42 add less than 2^-47.
 // 4. e = p 2^k with 2^k from its exponent bits: exact, p 2^k being a normal
-//    double (>= 2^-153).
+//    double (k >= -1010).
 // So e is within 2^-31.6 of e^x relatively, and the library's value (within
 // an ulp, 2^-52) within 2^-31.5 of e; lo = e (1 - 2^-30) and
 // hi = e (1 + 2^-30), each rounded by 2^-53, enclose it with room to spare.
-// A distance beyond 105 gets lo = hi = -1 (the caller decides).
+constexpr float kEnclosureRange = 700.0f;
+
 __attribute__((target("avx2"))) inline void exp_enclosure_avx2(__m128 d, __m256d& lo, __m256d& hi)
 {
-    const __m256d distance = _mm256_cvtps_pd(d);
-    const __m256d inRange = _mm256_cmp_pd(distance, _mm256_set1_pd(105.0), _CMP_LE_OQ);
-    const __m256d x = _mm256_and_pd(_mm256_sub_pd(_mm256_setzero_pd(), distance), inRange);
+    const __m256d x = _mm256_sub_pd(_mm256_setzero_pd(), _mm256_cvtps_pd(d));
     const __m256d shifter = _mm256_set1_pd(0x1.8p52);
     const __m256d shifted = _mm256_add_pd(_mm256_mul_pd(x, _mm256_set1_pd(0x1.71547652b82fep0)), shifter);
     const __m256d k = _mm256_sub_pd(shifted, shifter);
@@ -130,18 +133,17 @@ __attribute__((target("avx2"))) inline void exp_enclosure_avx2(__m128 d, __m256d
     constexpr double c[9] = {1.0, 1.0, 1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120, 1.0 / 720, 1.0 / 5040, 1.0 / 40320};
     __m256d p = _mm256_set1_pd(c[8]);
     for (int i = 7; i >= 0; --i) p = _mm256_add_pd(_mm256_mul_pd(p, r), _mm256_set1_pd(c[i]));
+    // The low bits of shifted hold k; 2^k has the biased exponent k + 1023.
     const __m256i kBits = _mm256_castpd_si256(shifted);
     const __m256d scale = _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_add_epi64(kBits, _mm256_set1_epi64x(1023)), 52));
     const __m256d e = _mm256_mul_pd(p, scale);
-    const __m256d minusOne = _mm256_set1_pd(-1.0);
-    lo = _mm256_blendv_pd(minusOne, _mm256_mul_pd(e, _mm256_set1_pd(1.0 - 0x1p-30)), inRange);
-    hi = _mm256_blendv_pd(minusOne, _mm256_mul_pd(e, _mm256_set1_pd(1.0 + 0x1p-30)), inRange);
+    lo = _mm256_mul_pd(e, _mm256_set1_pd(1.0 - 0x1p-30));
+    hi = _mm256_mul_pd(e, _mm256_set1_pd(1.0 + 0x1p-30));
 }
 
 // The same pass in AVX2 instructions, eight lanes in one register: the same
 // IEEE operations on every value in the same order (AVX2 brings no fused
-// multiply-add), so the same bits. The exponential's enclosure is
-// exp_bounds() itself, which the compiler vectorizes here.
+// multiply-add), so the same bits.
 __attribute__((target("avx2"))) void pass_avx2(Lanes& lanes, const float* px, const float* py, const float* pz,
                                                const int* pres, std::size_t partners)
 {
@@ -152,6 +154,7 @@ __attribute__((target("avx2"))) void pass_avx2(Lanes& lanes, const float* px, co
     int activeBits[kLanes];
     for (int k = 0; k < kLanes; ++k) activeBits[k] = lanes.active[k] ? -1 : 0;
     const __m256i active = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(activeBits));
+    const __m256 range = _mm256_set1_ps(kEnclosureRange);
     __m256 sum = _mm256_loadu_ps(lanes.sum);
     alignas(32) float d[kLanes], current[kLanes], next[kLanes];
     for (std::size_t j = 0; j < partners; ++j) {
@@ -168,33 +171,29 @@ __attribute__((target("avx2"))) void pass_avx2(Lanes& lanes, const float* px, co
         __m256d lo0, lo1, hi0, hi1;
         exp_enclosure_avx2(_mm256_castps256_ps128(distance), lo0, hi0);
         exp_enclosure_avx2(_mm256_extractf128_ps(distance, 1), lo1, hi1);
-
-        // Lanes whose partner is of another residue number add the term.
-        const __m256i other = _mm256_andnot_si256(_mm256_cmpeq_epi32(residue, _mm256_set1_epi32(pres[j])), active);
-        const __m256d adds0 = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(other)));
-        const __m256d adds1 = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(other, 1)));
-        const __m256d low0 = _mm256_and_pd(lo0, adds0), low1 = _mm256_and_pd(lo1, adds1);
-        const __m256d high0 = _mm256_and_pd(hi0, adds0), high1 = _mm256_and_pd(hi1, adds1);
         const __m256d s0 = _mm256_cvtps_pd(_mm256_castps256_ps128(sum));
         const __m256d s1 = _mm256_cvtps_pd(_mm256_extractf128_ps(sum, 1));
-        const __m256 a =
-            _mm256_set_m128(_mm256_cvtpd_ps(_mm256_add_pd(s1, low1)), _mm256_cvtpd_ps(_mm256_add_pd(s0, low0)));
-        const __m256 b =
-            _mm256_set_m128(_mm256_cvtpd_ps(_mm256_add_pd(s1, high1)), _mm256_cvtpd_ps(_mm256_add_pd(s0, high0)));
-        // Unsure: the ends round apart, or the distance is out of the
-        // enclosure's range (flagged by lo = -1, which stays below 0).
-        const __m256d out0 = _mm256_cmp_pd(low0, _mm256_setzero_pd(), _CMP_LT_OQ);
-        const __m256d out1 = _mm256_cmp_pd(low1, _mm256_setzero_pd(), _CMP_LT_OQ);
-        const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_NEQ_UQ)) | _mm256_movemask_pd(out0) |
-                           (_mm256_movemask_pd(out1) << 4);
+        const __m256 low =
+            _mm256_set_m128(_mm256_cvtpd_ps(_mm256_add_pd(s1, lo1)), _mm256_cvtpd_ps(_mm256_add_pd(s0, lo0)));
+        const __m256 high =
+            _mm256_set_m128(_mm256_cvtpd_ps(_mm256_add_pd(s1, hi1)), _mm256_cvtpd_ps(_mm256_add_pd(s0, hi0)));
+        // Lanes whose partner is of another residue number take the new
+        // sum; the others keep theirs.
+        const __m256 adds =
+            _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(residue, _mm256_set1_epi32(pres[j])), active));
+        const __m256 a = _mm256_blendv_ps(sum, low, adds);
+        const __m256 b = _mm256_blendv_ps(sum, high, adds);
+        // Unsure: the ends round apart, or the distance is beyond the
+        // enclosure's range.
+        const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_NEQ_UQ)) |
+                           _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(distance, range, _CMP_GT_OQ), adds));
         if (unsure != 0) [[unlikely]] {
             _mm256_store_ps(current, sum);
             _mm256_store_ps(next, a);
             _mm256_store_ps(d, distance);
-            const int out = _mm256_movemask_pd(out0) | (_mm256_movemask_pd(out1) << 4);
             for (int k = 0; k < kLanes; ++k) {
                 if (!(unsure & (1 << k))) continue;
-                if ((out & (1 << k)) && current[k] >= kAbsorbsFarTerms)
+                if (d[k] > kEnclosureRange && current[k] >= kAbsorbsFarTerms)
                     next[k] = current[k];  // a distance beyond the range: the term is absorbed
                 else
                     next[k] =
