@@ -78,7 +78,7 @@ class Couplings(AnalysisBase):
         protein_only=False,
         hydrogen_names="classic",
         threads=None,
-        chunk_size=32,
+        chunk_size=64,
         **kwargs,
     ):
         universe = getattr(atomgroup, "universe", None)
@@ -108,9 +108,17 @@ class Couplings(AnalysisBase):
         self._done = 0
         self._pending = None
         self._executor = ThreadPoolExecutor(max_workers=1)
+        indices = self.atomgroup.ix
+        self._whole_system = len(indices) == self._trajectory.n_atoms and bool(
+            np.array_equal(indices, np.arange(len(indices)))
+        )
 
     def _single_frame(self):
-        self._buffers[self._current][self._filled] = self.atomgroup.positions
+        target = self._buffers[self._current][self._filled]
+        if self._whole_system:
+            target[...] = self._ts.positions  # no index to apply
+        else:
+            target[...] = self.atomgroup.positions
         self._filled += 1
         if self._filled == len(self._buffers[self._current]):
             self._submit()

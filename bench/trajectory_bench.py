@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""Frames per second of Quelvar on trajectories, against the ways there were
+before: one program process per frame, MDTraj's one coupling, and the
+literal contact sums.
+
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build -j2
+    /usr/bin/python3 bench/trajectory_bench.py [--build build] [--shared ../shared] [--repeat 3]
+
+On the shared ubiquitin trajectory (1,231 atoms, 250 frames):
+  - quelvar.mdanalysis.Couplings(...).run(): MDAnalysis reading the frames
+    plus every angle, coupling and S2, on 1 and on 2 threads (XTC and DCD);
+  - one Quelvar process per frame: the frame written as a PDB file by
+    MDAnalysis, the program run on it, both tables parsed back;
+  - MDTraj: loading the XTC and compute_J3_HN_HA (the one coupling it has);
+  - the computation alone (frames already in memory) with the fast contact
+    sums and with the literal all-pairs loop (checked equal);
+and 100 frames of 2btv.pdb (49,075 atoms, coordinates perturbed by 0.1 A)
+for how the cost of a frame grows with the structure. Each figure is the
+best of --repeat runs (the machine is shared; the best run is the one least
+disturbed). Prints a Markdown table.
+"""
+
+import argparse
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+import time
+import warnings
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+
+
+def arguments():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", default=str(ROOT / "build"), help="build folder (default: build)")
+    parser.add_argument("--shared", default=str(ROOT.parent / "shared"), help="folder with data/ (../shared)")
+    parser.add_argument("--repeat", type=int, default=3, help="runs of each measurement; the best counts")
+    parser.add_argument("--program-frames", type=int, default=25, help="frames run as one process each")
+    return parser.parse_args()
+
+
+def best_time(work, repeat):
+    best = float("inf")
+    result = None
+    for _ in range(repeat):
+        start = time.perf_counter()
+        result = work()
+        best = min(best, time.perf_counter() - start)
+    return best, result
+
+
+def main():
+    options = arguments()
+    build = pathlib.Path(options.build).resolve()
+    sys.path.insert(0, str(build / "python"))
+    warnings.simplefilter("ignore")
+    import MDAnalysis as mda
+    import numpy as np
+
+    warnings.showwarning = lambda *a, **k: None
+    import mdtraj
+
+    import quelvar
+    from quelvar.mdanalysis import Couplings
+
+    data = pathlib.Path(options.shared) / "data"
+    top, xtc, dcd = data / "md" / "ubq_md_top.pdb", data / "md" / "ubq_md.xtc", data / "md" / "ubq_md.dcd"
+    program = build / "Quelvar"
+    rows = []
+
+    def row(what, frames, seconds, note=""):
+        rows.append((what, frames, seconds, frames / seconds, note))
+        print(f"  {what}: {frames / seconds:,.0f} frames/s", file=sys.stderr)
+
+    cpus = len(os.sched_getaffinity(0))
+    print(f"CPUs available: {cpus}; load average at start: {os.getloadavg()[0]:.2f}", file=sys.stderr)
+
+    # The analysis, reading included.
+    for trajectory in (xtc, dcd):
+        universe = mda.Universe(str(top), str(trajectory))
+        frames = universe.trajectory.n_frames
+        for threads in (1, 2):
+            seconds, analysis = best_time(
+                lambda: Couplings(universe.atoms, hydrogen_names="pdb", threads=threads).run(), options.repeat
+            )
+            row(f"Couplings(...).run(), {trajectory.suffix[1:].upper()}, {threads} thread{'s' * (threads > 1)}",
+                frames, seconds, "MDAnalysis reading + all angles, couplings, S2")
+    reference = analysis.results
+
+    # The computation alone, fast and literal contact sums.
+    universe = mda.Universe(str(top), str(xtc))
+    structure = quelvar.Structure.from_atomgroup(universe.atoms, hydrogen_names="pdb")
+    positions = np.array([universe.atoms.positions for _ in universe.trajectory])
+    seconds, fast = best_time(lambda: structure.frames(positions, threads=2), options.repeat)
+    row("Structure.frames(), frames in memory, 2 threads", len(positions), seconds, "fast contact sums")
+    seconds, literal = best_time(lambda: structure.frames(positions, threads=2, sums="literal"), 1)
+    same = all(np.array_equal(fast[q], literal[q], equal_nan=True) for q in quelvar.QUANTITIES)
+    row("Structure.frames(sums=\"literal\"), 2 threads", len(positions), seconds,
+        "literal all-pairs contact sums; " + ("same values" if same else "VALUES DIFFER"))
+    if not same:
+        raise SystemExit("the literal contact sums differ from the fast ones")
+
+    # One program process per frame: write, run, parse.
+    count = min(options.program_frames, len(positions))
+    with tempfile.TemporaryDirectory() as folder:
+        def process_per_frame():
+            values = []
+            for ts in universe.trajectory[:count]:
+                pdb = os.path.join(folder, "frame.pdb")
+                universe.atoms.write(pdb)
+                subprocess.run([str(program), "--hydrogen-names", "pdb", "-q", "-o", folder, pdb], check=True)
+                with open(os.path.join(folder, "Jc_pred.tab")) as table:
+                    values.append([[float(x) for x in line.split()[2:]] for line in list(table)[1:]])
+                with open(os.path.join(folder, "order_parameters.out")) as table:
+                    values.append([float(line.split()[1]) for line in table])
+            return values
+
+        seconds, _ = best_time(process_per_frame, options.repeat)
+    row("one Quelvar process per frame (write PDB, run, parse)", count, seconds, "the way before")
+
+    # MDTraj's one coupling, loading included.
+    def mdtraj_j3():
+        trajectory = mdtraj.load(str(xtc), top=str(top))
+        return mdtraj.compute_J3_HN_HA(trajectory)
+
+    seconds, (_, j3) = best_time(mdtraj_j3, options.repeat)
+    row("MDTraj load + compute_J3_HN_HA", j3.shape[0], seconds, "3J(HN,HA) only (its own Karplus relation)")
+
+    # A large structure: how the cost of a frame grows.
+    big = mda.Universe(str(data / "2btv.pdb"))
+    big_structure = quelvar.Structure.from_atomgroup(big.atoms)
+    rng = np.random.default_rng(1)
+    base = big_structure.atomgroup.positions
+    perturbed = (base + rng.normal(scale=0.1, size=(100,) + base.shape)).astype(np.float32)
+    for threads in (1, 2):
+        seconds, _ = best_time(lambda: big_structure.frames(perturbed, threads=threads), 1)
+        row(f"2btv.pdb ({len(base):,} atoms), 100 perturbed frames, {threads} thread{'s' * (threads > 1)}",
+            len(perturbed), seconds, f"{seconds / len(perturbed) * 1000:.1f} ms per frame")
+
+    print("| what | frames | seconds | frames/s | note |")
+    print("|---|---:|---:|---:|---|")
+    for what, frames, seconds, rate, note in rows:
+        print(f"| {what} | {frames} | {seconds:.3f} | {rate:,.0f} | {note} |")
+    ubiquitin = max(r[3] for r in rows if r[0].startswith("Couplings"))
+    per_process = next(r[3] for r in rows if r[0].startswith("one Quelvar process"))
+    print(f"\nbest analysis / one process per frame: {ubiquitin / per_process:,.0f}x")
+    ubq_frame = 1 / next(r[3] for r in rows if r[0].startswith("Structure.frames(), frames"))
+    big_frame = 1 / max(r[3] for r in rows if r[0].startswith("2btv"))
+    print(f"per frame on 2 threads: ubiquitin {ubq_frame * 1e3:.2f} ms, 2btv {big_frame * 1e3:.1f} ms "
+          f"({big_frame / ubq_frame:.0f}x the time for {len(base) / len(universe.atoms):.0f}x the atoms)")
+    print(f"MDTraj 3J-HnHa of frame 0, residues 2-6: {np.round(j3[0, :5], 3)}; "
+          f"Quelvar: {np.round(reference.J3_HnHa[0, 1:6], 3)}")
+
+
+if __name__ == "__main__":
+    main()
