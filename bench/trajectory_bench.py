@@ -118,7 +118,23 @@ def main():
             return values
 
         seconds, _ = best_time(process_per_frame, options.repeat)
-    row("one Quelvar process per frame (write PDB, run, parse)", count, seconds, "the way before")
+        row("one Quelvar process per frame (write PDB, run, parse)", count, seconds, "the way before")
+
+        # The same with the PDB files written beforehand: the program alone.
+        written = []
+        for ts in universe.trajectory[:count]:
+            written.append(os.path.join(folder, f"frame{ts.frame}.pdb"))
+            universe.atoms.write(written[-1])
+
+        def process_only():
+            for pdb in written:
+                subprocess.run([str(program), "--hydrogen-names", "pdb", "-q", "-o", folder, pdb], check=True)
+                with open(os.path.join(folder, "Jc_pred.tab")) as table:
+                    [[float(x) for x in line.split()[2:]] for line in list(table)[1:]]
+
+        seconds, _ = best_time(process_only, options.repeat)
+        row("one Quelvar process per frame, PDB files written beforehand (run, parse)", count, seconds,
+            "the program's own share")
 
     # MDTraj's one coupling, loading included.
     def mdtraj_j3():

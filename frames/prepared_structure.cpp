@@ -12,6 +12,7 @@
 #include "frames/lane_sums.h"
 #include "frames/run_failure.h"
 #include "geometry/torsions.h"
+#include "pdb/atom_names.h"
 #include "pdb/backbone_atoms.h"
 #include "pdb/pdb_input.h"
 #include "pdb/read_pdb.h"
@@ -48,6 +49,11 @@ struct PreparedStructure::Workspace {
     float* jcFree = nullptr;
     float* s2 = nullptr;
     float** jc = nullptr;
+    // The atoms readCoord can take (backbone names, residue numbers with a
+    // row), in ascending serial order, as an atom table of their own
+    // (entries 1..backboneSerial.size()), and the serial of each.
+    std::vector<PdbAtom> backbone;
+    std::vector<int> backboneSerial;
     // The contact sums of the lanes (rows 1..residues) and their arrays.
     std::vector<float> hnSum, oSum;
     LaneContactSums::Scratch scratch;
@@ -96,6 +102,28 @@ struct PreparedStructure::Workspace {
         std::memcpy(pdb + 1, other.pdb + 1, atomBytes);
         std::memcpy(jcFree + 1, other.jcFree + 1, rowBytes);
         std::memcpy(&jc[1][1], &other.jc[1][1], 5 * rowBytes);  // rows are contiguous
+        backbone = other.backbone;
+        backboneSerial = other.backboneSerial;
+    }
+
+    // readCoord reads an atom only when it has one of the five backbone
+    // names and a residue number with a row, and takes the atoms in table
+    // order, a later one replacing an earlier; given only those atoms, in
+    // the same order, it fills the same rows with the same coordinates.
+    void select_backbone()
+    {
+        backbone.assign(1, PdbAtom{});
+        backboneSerial.clear();
+        for (int a = 1; a <= atoms; ++a) {
+            const PdbAtom& atom = pdb[a];
+            if (atom.resNum < 1 || atom.resNum > residues) continue;
+            if (atom_names::is_amide_hydrogen(atom) || atom_names::is_named(atom, atom_names::kNitrogen) ||
+                atom_names::is_named(atom, atom_names::kAlphaCarbon) || atom_names::is_alpha_hydrogen(atom) ||
+                atom_names::is_named(atom, atom_names::kCarbonylCarbon)) {
+                backbone.push_back(atom);
+                backboneSerial.push_back(a);
+            }
+        }
     }
 
     ~Workspace()
@@ -243,6 +271,7 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_passes(const std::str
     const StoreBinding binding(w, structure->residueName_);
     readpdb(path, w.pdb);
     calcJcCaCbFree(residues, w.jcFree);
+    w.select_backbone();
     // Small structures take the contact sums of the lanes (lane_sums.h),
     // where the program's fast sums can pass over few pairings.
     auto lanes = std::make_unique<LaneContactSums>(w.pdb, atoms, residues);
@@ -316,10 +345,12 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
             w.pdb[source.serial].coord = Coord{point[0], point[1], point[2]};
         }
     }
+    for (std::size_t i = 0; i < w.backboneSerial.size(); ++i)
+        w.backbone[i + 1].coord = w.pdb[w.backboneSerial[i]].coord;
     {
         const std::lock_guard<std::mutex> lock(store_mutex());
         const StoreBinding binding(w, residueName_);
-        readCoord(w.pdb, w.residues, w.atoms);
+        readCoord(w.backbone.data(), w.residues, static_cast<int>(w.backboneSerial.size()));
         calcPhiPsiOmega(w.phi, w.psi, w.residues);
         predict_couplings(w.residues);
     }
