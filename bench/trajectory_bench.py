@@ -94,7 +94,8 @@ def main():
     structure = quelvar.Structure.from_atomgroup(universe.atoms, hydrogen_names="pdb")
     positions = np.array([universe.atoms.positions for _ in universe.trajectory])
     seconds, fast = best_time(lambda: structure.frames(positions, threads=2), options.repeat)
-    row("Structure.frames(), frames in memory, 2 threads", len(positions), seconds, "fast contact sums")
+    row("Structure.frames(), frames in memory, 2 threads", len(positions), seconds,
+        "the frame path (the lanes' contact sums here)")
     seconds, literal = best_time(lambda: structure.frames(positions, threads=2, sums="literal"), 1)
     same = all(np.array_equal(fast[q], literal[q], equal_nan=True) for q in quelvar.QUANTITIES)
     row("Structure.frames(sums=\"literal\"), 2 threads", len(positions), seconds,

@@ -68,3 +68,19 @@ def test_installed_module_command_and_manual_page(tmp_path, data):
     assert len((tmp_path / "out" / "frames.tsv").read_text().splitlines()) == 1 + 5 * 76
     page = subprocess.run(["man", "-l", str(manual)], capture_output=True, text=True, env=dict(env, MANWIDTH="80"))
     assert page.returncode == 0 and "--combine" in page.stdout.replace("\u2010", "-")
+
+    # The README's example, as written, from the top folder of the project.
+    readme = (SOURCE_DIR / "README.md").read_text()
+    section = readme[readme.index("## Python and trajectories") :]
+    example = section[section.index("```python\n") + len("```python\n") :]
+    example = example[: example.index("```")]
+    assert len(example.strip().splitlines()) == 5
+    shared = SOURCE_DIR.parent / "shared"
+    if not shared.exists():  # the example reads ../shared beside the project
+        pytest.skip(f"{shared} is not there")
+    ran = subprocess.run(
+        [sys.executable, "-c", example], capture_output=True, text=True, cwd=SOURCE_DIR,
+        env=dict(env, PYTHONPATH=str(package.parent)),
+    )
+    assert ran.returncode == 0, ran.stderr
+    assert ran.stdout.startswith("['MET' 'GLN' 'ILE' 'PHE'] [       nan 0.677")
