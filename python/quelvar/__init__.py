@@ -370,6 +370,7 @@ class Structure:
         computes the coordinates read from the file. sums="literal" computes
         the contact sums of S2 with the literal all-pairs loop, the ground
         truth the fast sums equal bit for bit (slowly; for checks)."""
+        self._check_frames(positions)
         raw = self._native.compute(_points(positions), _threads(threads), sums)
         return Result(self.resnames, raw)
 
@@ -377,8 +378,16 @@ class Structure:
         """The Frames of positions (frames, atoms, 3) in Angstrom. With
         several threads, frames are computed side by side; the values are
         the same as one by one."""
+        self._check_frames(positions)
         raw = self._native.compute_frames(_points(positions), _threads(threads), sums)
         return Frames(self.resnames, raw)
+
+    def _check_frames(self, positions):
+        if positions is not None and self.n_atoms == 0:
+            raise ValueError(
+                f"{self.name} was read from a file and computes its own coordinates (frame()); for frames of "
+                "coordinates make the structure with Structure.from_atomgroup, from_mdtraj or from_arrays"
+            )
 
 
 def _whole_number(value, what):

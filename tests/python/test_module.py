@@ -75,6 +75,7 @@ def test_result_layout_and_nan_rules(data):
         (lambda d: quelvar.predict(d / "ubq.pdb", model="1"), TypeError, "model must be a whole number"),
         (lambda d: quelvar.predict(d / "ubq.pdb", threads=0), ValueError, "threads must be at least 1"),
         (lambda d: quelvar.Structure.from_file(d / "ubq.pdb").frame(sums="fastest"), ValueError, "sums must be"),
+        (lambda d: quelvar.Structure.from_file(d / "ubq.pdb").frame(np.zeros((1231, 3))), ValueError, "from a file"),
         (lambda d: quelvar.predict_arrays(["CA"], ["ALA", "ALA"], [1], [[0, 0, 0]]), ValueError, "residue names has 2"),
         (lambda d: quelvar.predict_arrays(["CA"], ["ALA"], [1], [[0, 0]]), ValueError, "coordinates of shape (1, 2)"),
         (lambda d: quelvar.predict_arrays(["CA", "CB"], ["ALA"] * 2, [1, 1], np.zeros((3, 3))), ValueError, "(2, 3)"),
