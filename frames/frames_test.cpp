@@ -105,7 +105,8 @@ TEST_P(FramesGoldenTables, ReadFileWritesTheProgramsTables)
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedStructures, FramesGoldenTables,
-                         ::testing::Values("ubq", "1ubq", "il2", "parv", "1gdu", "WIN_nmr_neopetrosiamide"));
+                         ::testing::Values("ubq", "1ubq", "il2", "parv", "1gdu", "WIN_nmr_neopetrosiamide"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The atoms of ubq.pdb as arrays, and its coordinates.
 struct Ubiquitin {
@@ -360,7 +361,20 @@ INSTANTIATE_TEST_SUITE_P(Structures, LaneSums,
                                            LaneCase{"ubq", 8.0f, 0.1f}, LaneCase{"ubq", 40.0f, 0.0f},
                                            LaneCase{"ubq", 1000.0f, 0.0f}, LaneCase{"ubq", 0.001f, 0.0f},
                                            LaneCase{"il2", 1.0f, 0.2f}, LaneCase{"parv", 1.0f, 0.2f},
-                                           LaneCase{"5dfr_minimized", 1.0f, 0.3f}, LaneCase{"1ubq", 3.0f, 0.0f}));
+                                           LaneCase{"5dfr_minimized", 1.0f, 0.3f}, LaneCase{"1ubq", 3.0f, 0.0f}),
+                         [](const ::testing::TestParamInfo<LaneCase>& info) {
+                             // "ubq_scale_8_noise_0p1"
+                             auto number = [](float value) {
+                                 std::string text = std::to_string(value);
+                                 text.erase(text.find_last_not_of('0') + 1);
+                                 if (text.back() == '.') text.pop_back();
+                                 for (char& c : text)
+                                     if (c == '.') c = 'p';
+                                 return text;
+                             };
+                             return std::string(info.param.structure) + "_scale_" + number(info.param.scale) +
+                                    "_noise_" + number(info.param.noise);
+                         });
 
 TEST(Frames, SmallStructuresTakeTheLanes)
 {
