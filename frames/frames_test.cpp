@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -334,14 +335,20 @@ TEST_P(LaneSums, EqualTheLiteralLoopBitForBit)
     const auto rows = static_cast<std::size_t>(residues) + 1;
     std::vector<float> literalHn(rows, 0.0f), literalO(rows, 0.0f), hn(rows, 0.0f), o(rows, 0.0f);
     contact_sums_reference(table.data(), atoms, residues, literalHn.data(), literalO.data());
-    const LaneContactSums lanes(table.data(), atoms, residues);
-    ASSERT_TRUE(lanes.compute(table.data(), hn.data(), o.data()));
-    EXPECT_EQ(0, std::memcmp(hn.data(), literalHn.data(), rows * sizeof(float)));
-    for (std::size_t r = 1; r < rows; ++r) {
-        if (o[r] != 0.0f) {
-            EXPECT_EQ(o[r], literalO[r]) << "carbonyl sum " << r;
+    for (LaneKernel kernel : {LaneKernel::Portable, LaneKernel::Avx2, LaneKernel::Avx512}) {
+        if (!lane_kernel_available(kernel)) continue;
+        const LaneContactSums lanes(table.data(), atoms, residues, kernel);
+        std::fill(hn.begin(), hn.end(), 0.0f);
+        std::fill(o.begin(), o.end(), 0.0f);
+        ASSERT_TRUE(lanes.compute(table.data(), hn.data(), o.data()));
+        EXPECT_EQ(0, std::memcmp(hn.data(), literalHn.data(), rows * sizeof(float))) << static_cast<int>(kernel);
+        for (std::size_t r = 1; r < rows; ++r) {
+            if (o[r] != 0.0f) {
+                EXPECT_EQ(o[r], literalO[r]) << "carbonyl sum " << r << ", kernel " << static_cast<int>(kernel);
+            }
         }
     }
+    const LaneContactSums lanes(table.data(), atoms, residues);
 
     std::vector<float> s2(rows), literalS2(rows);
     order_parameters_from_sums(table.data(), atoms, residues, hn.data(), o.data(), s2.data());

@@ -206,20 +206,120 @@ __attribute__((target("avx2"))) void pass_avx2(Lanes& lanes, const float* px, co
     }
     _mm256_storeu_ps(lanes.sum, sum);
 }
+// GCC 12 warns about the undefined vectors its own AVX-512 header uses for
+// unmasked operations; nothing of ours is uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The enclosure of exp_enclosure_avx2 for eight distances at once, in the
+// same operations (AVX-512 brings no fused multiply-add into this code
+// either: the build forbids contraction, and every product and sum is an
+// instruction of its own).
+__attribute__((target("avx2,avx512f"))) inline void exp_enclosure_avx512(__m256 d, __m512d& lo, __m512d& hi)
+{
+    const __m512d x = _mm512_sub_pd(_mm512_setzero_pd(), _mm512_cvtps_pd(d));
+    const __m512d shifter = _mm512_set1_pd(0x1.8p52);
+    const __m512d shifted = _mm512_add_pd(_mm512_mul_pd(x, _mm512_set1_pd(0x1.71547652b82fep0)), shifter);
+    const __m512d k = _mm512_sub_pd(shifted, shifter);
+    const __m512d r = _mm512_sub_pd(_mm512_sub_pd(x, _mm512_mul_pd(k, _mm512_set1_pd(0x1.62e42fefa39efp-1))),
+                                    _mm512_mul_pd(k, _mm512_set1_pd(0x1.abc9e3b39803fp-56)));
+    constexpr double c[9] = {1.0, 1.0, 1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120, 1.0 / 720, 1.0 / 5040, 1.0 / 40320};
+    __m512d p = _mm512_set1_pd(c[8]);
+    for (int i = 7; i >= 0; --i) p = _mm512_add_pd(_mm512_mul_pd(p, r), _mm512_set1_pd(c[i]));
+    const __m512i kBits = _mm512_castpd_si512(shifted);
+    const __m512d scale = _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_add_epi64(kBits, _mm512_set1_epi64(1023)), 52));
+    const __m512d e = _mm512_mul_pd(p, scale);
+    lo = _mm512_mul_pd(e, _mm512_set1_pd(1.0 - 0x1p-30));
+    hi = _mm512_mul_pd(e, _mm512_set1_pd(1.0 + 0x1p-30));
+}
+
+// pass_avx2 with the double-precision half in one AVX-512 register.
+__attribute__((target("avx2,avx512f"))) void pass_avx512(Lanes& lanes, const float* px, const float* py,
+                                                         const float* pz, const int* pres, std::size_t partners)
+{
+    const __m256 qx = _mm256_loadu_ps(lanes.qx);
+    const __m256 qy = _mm256_loadu_ps(lanes.qy);
+    const __m256 qz = _mm256_loadu_ps(lanes.qz);
+    const __m256i residue = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.residue));
+    int activeBits[kLanes];
+    for (int k = 0; k < kLanes; ++k) activeBits[k] = lanes.active[k] ? -1 : 0;
+    const __m256i active = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(activeBits));
+    const __m256 range = _mm256_set1_ps(kEnclosureRange);
+    __m256 sum = _mm256_loadu_ps(lanes.sum);
+    alignas(32) float d[kLanes], current[kLanes], next[kLanes];
+    for (std::size_t j = 0; j < partners; ++j) {
+        const __m256 dx = _mm256_sub_ps(qx, _mm256_set1_ps(px[j]));
+        const __m256 dy = _mm256_sub_ps(qy, _mm256_set1_ps(py[j]));
+        const __m256 dz = _mm256_sub_ps(qz, _mm256_set1_ps(pz[j]));
+        const __m256 squared =
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz));
+        const __m256 distance = _mm256_sqrt_ps(squared);  // as in pass_avx2
+        __m512d lo, hi;
+        exp_enclosure_avx512(distance, lo, hi);
+        const __m512d widened = _mm512_cvtps_pd(sum);
+        const __m256 low = _mm512_cvtpd_ps(_mm512_add_pd(widened, lo));
+        const __m256 high = _mm512_cvtpd_ps(_mm512_add_pd(widened, hi));
+        const __m256 adds =
+            _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(residue, _mm256_set1_epi32(pres[j])), active));
+        const __m256 a = _mm256_blendv_ps(sum, low, adds);
+        const __m256 b = _mm256_blendv_ps(sum, high, adds);
+        const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_NEQ_UQ)) |
+                           _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(distance, range, _CMP_GT_OQ), adds));
+        if (unsure != 0) [[unlikely]] {
+            _mm256_store_ps(current, sum);
+            _mm256_store_ps(next, a);
+            _mm256_store_ps(d, distance);
+            for (int k = 0; k < kLanes; ++k) {
+                if (!(unsure & (1 << k))) continue;
+                if (d[k] > kEnclosureRange && current[k] >= kAbsorbsFarTerms)
+                    next[k] = current[k];  // a distance beyond the range: the term is absorbed
+                else
+                    next[k] =
+                        static_cast<float>(static_cast<double>(current[k]) + std::exp(-static_cast<double>(d[k])));
+            }
+            sum = _mm256_load_ps(next);
+        } else {
+            sum = a;
+        }
+    }
+    _mm256_storeu_ps(lanes.sum, sum);
+}
+
+#pragma GCC diagnostic pop
+
 bool have_avx2() { return __builtin_cpu_supports("avx2"); }
+bool have_avx512() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f"); }
 #else
 void pass_avx2(Lanes& lanes, const float* px, const float* py, const float* pz, const int* pres, std::size_t partners)
 {
     pass_over_partners(lanes, px, py, pz, pres, partners);
 }
+void pass_avx512(Lanes& lanes, const float* px, const float* py, const float* pz, const int* pres, std::size_t partners)
+{
+    pass_over_partners(lanes, px, py, pz, pres, partners);
+}
 bool have_avx2() { return false; }
+bool have_avx512() { return false; }
 #endif
 
 bool finite(const Coord& c) { return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z); }
 
 }  // namespace
 
-LaneContactSums::LaneContactSums(const PdbAtom* table, int atomCount, int residueCount) : residueCount_(residueCount)
+bool lane_kernel_available(LaneKernel kernel)
+{
+    switch (kernel) {
+        case LaneKernel::Avx512:
+            return have_avx512();
+        case LaneKernel::Avx2:
+            return have_avx2();
+        default:
+            return true;
+    }
+}
+
+LaneContactSums::LaneContactSums(const PdbAtom* table, int atomCount, int residueCount, LaneKernel kernel)
+    : residueCount_(residueCount), kernel_(kernel)
 {
     std::vector<bool> cleared(static_cast<std::size_t>(residueCount) + 1, false);
     for (int a = 1; a <= atomCount; ++a)
@@ -280,7 +380,10 @@ bool LaneContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum,
     for (int a : querySerial_)
         if (!finite(table[a].coord)) return false;
 
-    static const bool avx2 = have_avx2();
+    static const LaneKernel best = have_avx512() ? LaneKernel::Avx512
+                                   : have_avx2() ? LaneKernel::Avx2
+                                                 : LaneKernel::Portable;
+    const LaneKernel kernel = kernel_ == LaneKernel::Automatic || !lane_kernel_available(kernel_) ? best : kernel_;
     const std::size_t rows = static_cast<std::size_t>(residueCount_) + 1;
     auto element = [&](int e) -> float& {
         const auto index = static_cast<std::size_t>(e);
@@ -307,12 +410,13 @@ bool LaneContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum,
                 lanes.qz[k] = c.z;
                 lanes.residue[k] = queryResidue_[q];
             }
-            if (avx2)
-                pass_avx2(lanes, scratch.x.data(), scratch.y.data(), scratch.z.data(), partnerResidue_.data(),
-                          partners);
+            const float *x = scratch.x.data(), *y = scratch.y.data(), *z = scratch.z.data();
+            if (kernel == LaneKernel::Avx512)
+                pass_avx512(lanes, x, y, z, partnerResidue_.data(), partners);
+            else if (kernel == LaneKernel::Avx2)
+                pass_avx2(lanes, x, y, z, partnerResidue_.data(), partners);
             else
-                pass_portable(lanes, scratch.x.data(), scratch.y.data(), scratch.z.data(), partnerResidue_.data(),
-                              partners);
+                pass_portable(lanes, x, y, z, partnerResidue_.data(), partners);
         }
         for (int k = 0; k < kLanes; ++k) {
             const std::size_t t = first + static_cast<std::size_t>(k);

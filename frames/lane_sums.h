@@ -30,12 +30,19 @@
 
 namespace quelvar::frames {
 
+// The instructions the lanes run on: the best the processor has, or one
+// chosen (the tests compare them). All give the same bits.
+enum class LaneKernel { Automatic, Portable, Avx2, Avx512 };
+
+// Whether kernel can run on this processor in this build.
+bool lane_kernel_available(LaneKernel kernel);
+
 class LaneContactSums {
 public:
     // The layout of the sums of a structure (which atoms are queries of
     // which sum, which are heavy partners); it does not depend on the
-    // coordinates.
-    LaneContactSums(const PdbAtom* table, int atomCount, int residueCount);
+    // coordinates. A kernel that cannot run here falls back to the best one.
+    LaneContactSums(const PdbAtom* table, int atomCount, int residueCount, LaneKernel kernel = LaneKernel::Automatic);
 
     // Pairings of one frame: queries times heavy partners.
     double pairings() const;
@@ -54,6 +61,7 @@ public:
 
 private:
     int residueCount_ = 0;
+    LaneKernel kernel_;
     std::vector<int> partnerSerial_;   // heavy atoms, ascending
     std::vector<int> partnerResidue_;  // their residue numbers
     // Sums and their query atoms: sum t adds the atoms
