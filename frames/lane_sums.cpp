@@ -10,6 +10,7 @@
 
 #include "pdb/atom_names.h"
 #include "prediction/exp_bounds.h"
+#include "prediction/order_parameters.h"
 
 namespace quelvar::frames {
 
@@ -30,12 +31,6 @@ constexpr float kAbsorbsFarTerms = 0x1p-90f;
 
 // Whether atom a is a proline atom (not the first of the table) after a
 // residue with a row: that residue's carbonyl oxygen never counts.
-bool clears_previous_carbonyl(const PdbAtom* table, int a, int residueCount)
-{
-    const int r = table[a].resNum - 1;
-    return a > 1 && is_proline(table[a]) && r >= 1 && r <= residueCount;
-}
-
 struct Lanes {
     float qx[kLanes], qy[kLanes], qz[kLanes];
     int residue[kLanes];
@@ -424,19 +419,6 @@ bool LaneContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum,
         }
     }
     return true;
-}
-
-void order_parameters_from_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum,
-                                float* s2)
-{
-    // As compute_S2 (prediction/order_parameters.cpp) forms them from its sums.
-    for (int a = 1; a <= atomCount; ++a)
-        if (clears_previous_carbonyl(table, a, residueCount)) O_Sum[table[a].resNum - 1] = 0.0f;
-    for (int r = 1; r <= residueCount; ++r) s2[r] = 0.0f;
-    for (int r = 2; r <= residueCount; ++r) {
-        const double contacts = 0.8 * static_cast<double>(Hn_Sum[r]) + 0.8 * static_cast<double>(O_Sum[r - 1]);
-        s2[r] = static_cast<float>(std::tanh(contacts));
-    }
 }
 
 }  // namespace quelvar::frames

@@ -73,10 +73,4 @@ private:
     std::vector<int> queryResidue_;
 };
 
-// The order parameters from the contact sums, as compute_S2 forms them: the
-// carbonyl sum of the residue before a proline cleared, then
-// S2[r] = float(tanh(0.8 Hn_Sum[r] + 0.8 O_Sum[r - 1])) for r >= 2, S2[1] = 0.
-void order_parameters_from_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum,
-                                float* s2);
-
 }  // namespace quelvar::frames

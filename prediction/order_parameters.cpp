@@ -16,17 +16,25 @@
 
 namespace quelvar {
 
-namespace {
-
-// Whether atom a is a proline atom (not the first of the table) after a
-// residue with a row: that residue's carbonyl oxygen never counts.
 bool clears_previous_carbonyl(const PdbAtom* table, int a, int residueCount)
 {
     const int r = table[a].resNum - 1;
     return a > 1 && is_proline(table[a]) && r >= 1 && r <= residueCount;
 }
 
-}  // namespace
+void order_parameters_from_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum,
+                                float* s2)
+{
+    // The carbonyl oxygen of the residue before a proline never counts.
+    for (int a = 1; a <= atomCount; ++a)
+        if (clears_previous_carbonyl(table, a, residueCount)) O_Sum[table[a].resNum - 1] = 0.0f;
+
+    for (int r = 1; r <= residueCount; ++r) s2[r] = 0.0f;
+    for (int r = 2; r <= residueCount; ++r) {
+        const double contacts = 0.8 * static_cast<double>(Hn_Sum[r]) + 0.8 * static_cast<double>(O_Sum[r - 1]);
+        s2[r] = static_cast<float>(std::tanh(contacts));
+    }
+}
 
 void compute_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount, const OrderParameterOptions& options)
 {
@@ -52,14 +60,7 @@ void compute_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount
         contact_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, threads, carbonylCleared.get());
     }
 
-    // The carbonyl oxygen of the residue before a proline never counts.
-    for (int a = 1; a <= atomCount; ++a)
-        if (clears_previous_carbonyl(table, a, residueCount)) O_Sum[table[a].resNum - 1] = 0.0f;
-
-    for (int r = 2; r <= residueCount; ++r) {
-        const double contacts = 0.8 * static_cast<double>(Hn_Sum[r]) + 0.8 * static_cast<double>(O_Sum[r - 1]);
-        s2[r] = static_cast<float>(std::tanh(contacts));
-    }
+    order_parameters_from_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, s2);
 
     free_vector(Hn_Sum, 1, residueCount);
     free_vector(O_Sum, 1, residueCount);

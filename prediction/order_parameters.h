@@ -28,6 +28,16 @@ struct OrderParameterOptions {
 void compute_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount,
                 const OrderParameterOptions& options = {});
 
+// Whether atom a, a proline atom that is not the first of the table,
+// follows a residue with a row: that residue's carbonyl oxygen never counts.
+bool clears_previous_carbonyl(const PdbAtom* table, int a, int residueCount);
+
+// The order parameters from the contact sums (rows 1..residueCount): the
+// carbonyl sums that clears_previous_carbonyl names are set to 0, then
+// s2[1] = 0 and s2[r] = float(tanh(0.8 Hn_Sum[r] + 0.8 O_Sum[r - 1])).
+void order_parameters_from_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum,
+                                float* s2);
+
 // One line per residue with a non-zero S2, in the file's fixed format.
 // residueName and s2 are offset arrays with rows 1..residueCount.
 void write_order_parameters(std::FILE* out, char* const* residueName, const float* s2, int residueCount);
