@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "driver/structure_store.h"
+#include "frames/lane_sums.h"
 #include "geometry/torsions.h"
 #include "input/input_format.h"
 #include "input/selection.h"
@@ -73,6 +74,27 @@ void check_contact_sums()
         if (std::memcmp(hn.data(), literalHn.data(), rows * sizeof(float)) != 0 ||
             std::memcmp(o.data(), literalO.data(), rows * sizeof(float)) != 0)
             std::abort();
+    }
+    // The frames' lane sums, on every build this processor runs: the same
+    // bits wherever they compute (they decline non-finite coordinates).
+    using frames::LaneContactSums;
+    using frames::LaneKernel;
+    for (const LaneKernel kernel : {LaneKernel::Portable, LaneKernel::Avx2, LaneKernel::Avx512}) {
+        if (!frames::lane_kernel_available(kernel)) continue;
+        const LaneContactSums lanes(pdb, maxSerialNum, maxResNum, kernel);
+        std::vector<float> hn(rows, 0.0f), o(rows, 0.0f);
+        if (!lanes.compute(pdb, hn.data(), o.data())) continue;
+        // The lanes leave the carbonyl sums that the proline rule clears at
+        // 0; every other sum is the literal one.
+        std::vector<bool> cleared(rows, false);
+        for (int a = 1; a <= maxSerialNum; ++a)
+            if (clears_previous_carbonyl(pdb, a, maxResNum))
+                cleared[static_cast<std::size_t>(pdb[a].resNum - 1)] = true;
+        for (std::size_t r = 1; r < rows; ++r) {
+            if (std::memcmp(&hn[r], &literalHn[r], sizeof(float)) != 0) std::abort();
+            const float expected = cleared[r] ? 0.0f : literalO[r];
+            if (std::memcmp(&o[r], &expected, sizeof(float)) != 0) std::abort();
+        }
     }
 }
 
