@@ -57,6 +57,11 @@ def program_missing(name):
     return lambda: None if shutil.which(name) else f"{name} is not installed"
 
 
+def python_module_missing():
+    built = os.path.exists(os.path.join(BUILD_DIR, "python", "quelvar-traj"))
+    return None if built else "the Python module is not built in this build (no pybind11, or a sanitizer build)"
+
+
 def shared_missing():
     return None if os.path.isdir(os.path.join(SHARED_DIR, "data")) else f"{SHARED_DIR}/data is not present"
 
@@ -67,6 +72,7 @@ NEEDS = [
     (r"^\s*snakemake\b", program_missing("snakemake")),
     (r"^\s*man\b", program_missing("man")),
     (r"\.\./shared\b", shared_missing),
+    (r"build/python/|\bquelvar-traj\b|trajectories\.smk", python_module_missing),
 ]
 
 # First words of command lines (beyond programs found on PATH and paths).
