@@ -34,7 +34,7 @@ namespace {
 // readpdb points the rows of ResidueName at names in the atom table; the
 // first row's original target is kept here so the character block can still
 // be found when the store is released.
-char* residue_name_characters = nullptr;
+char* residueNameCharacters = nullptr;
 
 [[noreturn]] void record_allocation_failure()
 {
@@ -83,7 +83,7 @@ void allocate_store()
     Matrix_Initialisierung(JCcalcMatrix, 1, maxResNum, 1, 5, DEFAULTVALUE);
     pdb = allocation_structure(1, maxSerialNum);
     ResidueName = char2D(1, maxResNum, 1, 4);
-    residue_name_characters = ResidueName[1];
+    residueNameCharacters = ResidueName[1];
     Hn_Coord = allocation_Coord(1, maxResNum);
     N_Coord = allocation_Coord(1, maxResNum);
     Ca_Coord = allocation_Coord(1, maxResNum);
@@ -103,7 +103,7 @@ void release_store()
     free_Coord(N_Coord, 1, maxResNum);
     free_Coord(Hn_Coord, 1, maxResNum);
     if (ResidueName != nullptr) {
-        ResidueName[1] = residue_name_characters;
+        ResidueName[1] = residueNameCharacters;
         free_char2D(ResidueName, 1, maxResNum, 1, 4);
     }
     free_structure(pdb, 1, maxSerialNum);
@@ -116,7 +116,7 @@ void release_store()
     S2 = JcCaCbFree = Ome = Theta = Psi = Phi = nullptr;
     Co_Coord = Ha_Coord = Ca_Coord = N_Coord = Hn_Coord = nullptr;
     ResidueName = nullptr;
-    residue_name_characters = nullptr;
+    residueNameCharacters = nullptr;
     pdb = nullptr;
     JCcalcMatrix = nullptr;
 }

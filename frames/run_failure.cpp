@@ -23,9 +23,9 @@ thread_local std::string* captured = nullptr;
 // taken out again, and its writes must stay valid.
 std::mutex stream_mutex;
 std::once_flag handler_installed;
-int active_scopes = 0;
-std::FILE* original_stream = nullptr;
-std::FILE* forwarding_stream = nullptr;
+int activeScopes = 0;
+std::FILE* originalStream = nullptr;
+std::FILE* forwardingStream = nullptr;
 
 ssize_t forward_write(void* /*cookie*/, const char* data, size_t size)
 {
@@ -33,8 +33,8 @@ ssize_t forward_write(void* /*cookie*/, const char* data, size_t size)
         captured->append(data, size);
         return static_cast<ssize_t>(size);
     }
-    if (original_stream == nullptr) return ::write(2, data, size);
-    return static_cast<ssize_t>(std::fwrite(data, 1, size, original_stream));
+    if (originalStream == nullptr) return ::write(2, data, size);
+    return static_cast<ssize_t>(std::fwrite(data, 1, size, originalStream));
 }
 
 std::FILE* make_forwarding_stream()
@@ -85,10 +85,10 @@ CaptureMessages::CaptureMessages() : outer_(captured)
     {
         std::call_once(handler_installed, [] { set_end_run_handler(leave_by_exception); });
         const std::lock_guard<std::mutex> lock(stream_mutex);
-        if (forwarding_stream == nullptr) forwarding_stream = make_forwarding_stream();
-        if (active_scopes++ == 0 && forwarding_stream != nullptr) {
-            original_stream = stderr;
-            stderr = forwarding_stream;
+        if (forwardingStream == nullptr) forwardingStream = make_forwarding_stream();
+        if (activeScopes++ == 0 && forwardingStream != nullptr) {
+            originalStream = stderr;
+            stderr = forwardingStream;
         }
     }
     captured = &text_;
@@ -99,7 +99,7 @@ CaptureMessages::~CaptureMessages()
     captured = outer_;
     if (outer_ != nullptr) outer_->append(text_);
     const std::lock_guard<std::mutex> lock(stream_mutex);
-    if (--active_scopes == 0 && forwarding_stream != nullptr && stderr == forwarding_stream) stderr = original_stream;
+    if (--activeScopes == 0 && forwardingStream != nullptr && stderr == forwardingStream) stderr = originalStream;
 }
 
 const std::string& CaptureMessages::text() const { return text_; }

@@ -55,11 +55,11 @@ bool realign_atom_name(const char name[4], std::string_view resName, const char 
 
 bool format_hybrid36(long long value, int width, char* out)
 {
-    long long decimal_limit = 1, place = 1;
-    for (int i = 0; i < width; ++i) decimal_limit *= 10;
+    long long decimalLimit = 1, place = 1;
+    for (int i = 0; i < width; ++i) decimalLimit *= 10;
     for (int i = 1; i < width; ++i) place *= 36;
-    const long long lowest = -(decimal_limit / 10 - 1);  // "-999" in four columns
-    if (value >= lowest && value < decimal_limit) {
+    const long long lowest = -(decimalLimit / 10 - 1);  // "-999" in four columns
+    if (value >= lowest && value < decimalLimit) {
         // Decimal, right-justified.
         bool negative = value < 0;
         long long magnitude = negative ? -value : value;
@@ -75,9 +75,9 @@ bool format_hybrid36(long long value, int width, char* out)
     if (value < 0) return false;
     // Hybrid-36 holds 26 * 36^(width-1) numbers in upper case and as many in
     // lower case past the decimal ones; tested before any sum can overflow.
-    if (value - decimal_limit >= 52 * place) return false;
+    if (value - decimalLimit >= 52 * place) return false;
     // Upper-case digits from 10 * 36^(width-1) on, then lower case.
-    long long digits = value - decimal_limit + 10 * place;
+    long long digits = value - decimalLimit + 10 * place;
     const char* alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     if (digits >= 36 * place) {
         digits -= 26 * place;

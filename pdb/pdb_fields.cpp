@@ -33,12 +33,12 @@ long long decode_hybrid36(const char* field, int width)
             return -1;
         value = value * 36 + digit;
     }
-    long long place = 1;          // 36^(width-1)
-    long long decimal_limit = 1;  // 10^width
+    long long place = 1;         // 36^(width-1)
+    long long decimalLimit = 1;  // 10^width
     for (int i = 1; i < width; ++i) place *= 36;
-    for (int i = 0; i < width; ++i) decimal_limit *= 10;
+    for (int i = 0; i < width; ++i) decimalLimit *= 10;
     // A000.. follows the largest decimal number; a000.. follows ZZZ..
-    value = value - 10 * place + decimal_limit;
+    value = value - 10 * place + decimalLimit;
     if (!upper) value += 26 * place;
     return value;
 }

@@ -34,9 +34,9 @@ std::FILE* DateiOeffnen(const char* path, const char* mode)
 
 void close_output_file(std::FILE* stream, const char* path)
 {
-    const bool write_failed = std::ferror(stream) != 0;
-    const bool close_failed = std::fclose(stream) != 0;
-    if (write_failed || close_failed) {
+    const bool writeFailed = std::ferror(stream) != 0;
+    const bool closeFailed = std::fclose(stream) != 0;
+    if (writeFailed || closeFailed) {
         nerror(messages::format(messages::kWriteFailed, path).c_str());
     }
 }
