@@ -109,7 +109,9 @@ public:
     {
         std::vector<std::string> out;
         if (amideHn_ == 0 && amideH_ > 0 && selection.hydrogenNames == HydrogenNames::Classic)
-            out.push_back(messages::format(text::kWarnPdbHydrogenNames, amideH_));
+            out.push_back(models >= 2 && amideH_ % models == 0
+                              ? messages::format(text::kWarnPdbHydrogenNamesPerModel, amideH_ / models, models)
+                              : messages::format(text::kWarnPdbHydrogenNames, amideH_));
         else if (proteinAtoms_ > 0 && amideHn_ == 0 && amideH_ == 0 && amideMisaligned_ == 0)
             out.push_back(text::kWarnNoAmideHydrogens);
         if (sharedChainCount_ >= 2 && !selection.chain) {

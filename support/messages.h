@@ -130,6 +130,10 @@ inline constexpr char kChainShown[] = "'%s'";
 inline constexpr char kWarnPdbHydrogenNames[] =
     "%ld amide hydrogens are named \" H  \" (the current PDB name) and none \" HN \": theta, 3J-HnHa and the "
     "amide part of S2 are missing or meaningless; read the file with --hydrogen-names pdb";
+// The same for a file of several models that each hold the same number.
+inline constexpr char kWarnPdbHydrogenNamesPerModel[] =
+    "%ld amide hydrogens in each of %ld models are named \" H  \" (the current PDB name) and none \" HN \": theta, "
+    "3J-HnHa and the amide part of S2 are missing or meaningless; read the file with --hydrogen-names pdb";
 inline constexpr char kWarnNoAmideHydrogens[] =
     "the protein has no amide hydrogens (\" HN \"): theta, 3J-HnHa and the amide part of S2 are missing or "
     "meaningless; no option helps, add hydrogens to the structure";

@@ -736,8 +736,9 @@ TEST(RealStructures, WarningsNameWhatIsAffected)
         {"5dfr_minimized.pdb", Selection{}, {}},
         {"1d3z.pdb",
          Selection{},
-         {"720 amide hydrogens are named \" H  \" (the current PDB name) and none \" HN \": theta, 3J-HnHa and "
-          "the amide part of S2 are missing or meaningless; read the file with --hydrogen-names pdb",
+         {"72 amide hydrogens in each of 10 models are named \" H  \" (the current PDB name) and none \" HN \": "
+          "theta, 3J-HnHa and the amide part of S2 are missing or meaningless; read the file with "
+          "--hydrogen-names pdb",
           "the file has 10 models: they were all read and the last one's coordinates were used; choose one with "
           "--model"}},
         {"1d3z.pdb", model1Names, {}},
@@ -791,7 +792,9 @@ TEST(RealStructures, WarningsNameWhatIsAffected)
          Selection{},
          {"99 protein residues of chain ' ' reuse", "50293 ATOM records after the bare TER line at line 50295",
           "15733 residues are not amino acids"}},
-        {"WIN_nmr_neopetrosiamide.pdb", Selection{}, {"552 amide hydrogens are named \" H  \"", "24 models"}},
+        {"WIN_nmr_neopetrosiamide.pdb",
+         Selection{},
+         {"23 amide hydrogens in each of 24 models are named \" H  \"", "24 models"}},
         {"adk_oplsaa.pdb", Selection{}, {"203 amide hydrogens", "11088 residues are not amino acids (SOL NA+)"}},
     };
     for (const WarningCase& c : cases) {
