@@ -29,14 +29,21 @@ constexpr int kLanes = 8;
 // of any sum of at least 2^-90, so there it adds exactly nothing).
 constexpr float kAbsorbsFarTerms = 0x1p-90f;
 
-// Whether atom a is a proline atom (not the first of the table) after a
-// residue with a row: that residue's carbonyl oxygen never counts.
 struct Lanes {
     float qx[kLanes], qy[kLanes], qz[kLanes];
     int residue[kLanes];
     bool active[kLanes];
     float sum[kLanes];
 };
+
+// The update of a lane whose enclosure cannot settle it: the literal update
+// with the C library's exponential, or nothing for a distance beyond the
+// enclosure's range once the sum absorbs such terms.
+inline float unsure_update(float sum, float d, bool beyondRange)
+{
+    if (beyondRange && sum >= kAbsorbsFarTerms) return sum;  // the term is absorbed
+    return static_cast<float>(static_cast<double>(sum) + std::exp(-static_cast<double>(d)));
+}
 
 // One pass of the lanes' query atoms over every partner, in ascending
 // order: sum = float(double(sum) + exp(-double(dist))) for each partner of
@@ -74,13 +81,8 @@ struct Lanes {
         int any = 0;
         for (int k = 0; k < kLanes; ++k) any |= unsure[k];
         if (any != 0) [[unlikely]] {
-            for (int k = 0; k < kLanes; ++k) {
-                if (!unsure[k]) continue;
-                if (lo[k] < 0.0 && sum[k] >= kAbsorbsFarTerms)
-                    next[k] = sum[k];  // a distance beyond the range: the term is absorbed
-                else
-                    next[k] = static_cast<float>(static_cast<double>(sum[k]) + std::exp(-static_cast<double>(d[k])));
-            }
+            for (int k = 0; k < kLanes; ++k)
+                if (unsure[k]) next[k] = unsure_update(sum[k], d[k], lo[k] < 0.0);
         }
         for (int k = 0; k < kLanes; ++k) sum[k] = next[k];
     }
@@ -136,22 +138,45 @@ __attribute__((target("avx2"))) inline void exp_enclosure_avx2(__m128 d, __m256d
     hi = _mm256_mul_pd(e, _mm256_set1_pd(1.0 + 0x1p-30));
 }
 
+// The lanes' query atoms in registers, for the AVX2 and AVX-512 passes.
+struct LaneRegisters {
+    __m256 x, y, z;
+    __m256i residue, active;  // active: all bits set in a lane that sums
+};
+
+__attribute__((target("avx2"))) inline LaneRegisters load_lanes(const Lanes& lanes)
+{
+    int activeBits[kLanes];
+    for (int k = 0; k < kLanes; ++k) activeBits[k] = lanes.active[k] ? -1 : 0;
+    return {_mm256_loadu_ps(lanes.qx), _mm256_loadu_ps(lanes.qy), _mm256_loadu_ps(lanes.qz),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.residue)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(activeBits))};
+}
+
+// The sums after a partner where some lanes (bits of unsure) are not settled
+// by the enclosure: those lanes take unsure_update, the others a.
+__attribute__((target("avx2"))) inline __m256 settle_unsure(__m256 sum, __m256 a, __m256 distance, int unsure)
+{
+    alignas(32) float current[kLanes], next[kLanes], d[kLanes];
+    _mm256_store_ps(current, sum);
+    _mm256_store_ps(next, a);
+    _mm256_store_ps(d, distance);
+    for (int k = 0; k < kLanes; ++k)
+        if (unsure & (1 << k)) next[k] = unsure_update(current[k], d[k], d[k] > kEnclosureRange);
+    return _mm256_load_ps(next);
+}
+
 // The same pass in AVX2 instructions, eight lanes in one register: the same
 // IEEE operations on every value in the same order (AVX2 brings no fused
 // multiply-add), so the same bits.
 __attribute__((target("avx2"))) void pass_avx2(Lanes& lanes, const float* px, const float* py, const float* pz,
                                                const int* pres, std::size_t partners)
 {
-    const __m256 qx = _mm256_loadu_ps(lanes.qx);
-    const __m256 qy = _mm256_loadu_ps(lanes.qy);
-    const __m256 qz = _mm256_loadu_ps(lanes.qz);
-    const __m256i residue = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.residue));
-    int activeBits[kLanes];
-    for (int k = 0; k < kLanes; ++k) activeBits[k] = lanes.active[k] ? -1 : 0;
-    const __m256i active = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(activeBits));
+    const LaneRegisters q = load_lanes(lanes);
+    const __m256 qx = q.x, qy = q.y, qz = q.z;
+    const __m256i residue = q.residue, active = q.active;
     const __m256 range = _mm256_set1_ps(kEnclosureRange);
     __m256 sum = _mm256_loadu_ps(lanes.sum);
-    alignas(32) float d[kLanes], current[kLanes], next[kLanes];
     for (std::size_t j = 0; j < partners; ++j) {
         const __m256 dx = _mm256_sub_ps(qx, _mm256_set1_ps(px[j]));
         const __m256 dy = _mm256_sub_ps(qy, _mm256_set1_ps(py[j]));
@@ -182,22 +207,10 @@ __attribute__((target("avx2"))) void pass_avx2(Lanes& lanes, const float* px, co
         // enclosure's range.
         const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_NEQ_UQ)) |
                            _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(distance, range, _CMP_GT_OQ), adds));
-        if (unsure != 0) [[unlikely]] {
-            _mm256_store_ps(current, sum);
-            _mm256_store_ps(next, a);
-            _mm256_store_ps(d, distance);
-            for (int k = 0; k < kLanes; ++k) {
-                if (!(unsure & (1 << k))) continue;
-                if (d[k] > kEnclosureRange && current[k] >= kAbsorbsFarTerms)
-                    next[k] = current[k];  // a distance beyond the range: the term is absorbed
-                else
-                    next[k] =
-                        static_cast<float>(static_cast<double>(current[k]) + std::exp(-static_cast<double>(d[k])));
-            }
-            sum = _mm256_load_ps(next);
-        } else {
+        if (unsure != 0) [[unlikely]]
+            sum = settle_unsure(sum, a, distance, unsure);
+        else
             sum = a;
-        }
     }
     _mm256_storeu_ps(lanes.sum, sum);
 }
@@ -232,16 +245,11 @@ __attribute__((target("avx2,avx512f"))) inline void exp_enclosure_avx512(__m256 
 __attribute__((target("avx2,avx512f"))) void pass_avx512(Lanes& lanes, const float* px, const float* py,
                                                          const float* pz, const int* pres, std::size_t partners)
 {
-    const __m256 qx = _mm256_loadu_ps(lanes.qx);
-    const __m256 qy = _mm256_loadu_ps(lanes.qy);
-    const __m256 qz = _mm256_loadu_ps(lanes.qz);
-    const __m256i residue = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes.residue));
-    int activeBits[kLanes];
-    for (int k = 0; k < kLanes; ++k) activeBits[k] = lanes.active[k] ? -1 : 0;
-    const __m256i active = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(activeBits));
+    const LaneRegisters q = load_lanes(lanes);
+    const __m256 qx = q.x, qy = q.y, qz = q.z;
+    const __m256i residue = q.residue, active = q.active;
     const __m256 range = _mm256_set1_ps(kEnclosureRange);
     __m256 sum = _mm256_loadu_ps(lanes.sum);
-    alignas(32) float d[kLanes], current[kLanes], next[kLanes];
     for (std::size_t j = 0; j < partners; ++j) {
         const __m256 dx = _mm256_sub_ps(qx, _mm256_set1_ps(px[j]));
         const __m256 dy = _mm256_sub_ps(qy, _mm256_set1_ps(py[j]));
@@ -260,22 +268,10 @@ __attribute__((target("avx2,avx512f"))) void pass_avx512(Lanes& lanes, const flo
         const __m256 b = _mm256_blendv_ps(sum, high, adds);
         const int unsure = _mm256_movemask_ps(_mm256_cmp_ps(a, b, _CMP_NEQ_UQ)) |
                            _mm256_movemask_ps(_mm256_and_ps(_mm256_cmp_ps(distance, range, _CMP_GT_OQ), adds));
-        if (unsure != 0) [[unlikely]] {
-            _mm256_store_ps(current, sum);
-            _mm256_store_ps(next, a);
-            _mm256_store_ps(d, distance);
-            for (int k = 0; k < kLanes; ++k) {
-                if (!(unsure & (1 << k))) continue;
-                if (d[k] > kEnclosureRange && current[k] >= kAbsorbsFarTerms)
-                    next[k] = current[k];  // a distance beyond the range: the term is absorbed
-                else
-                    next[k] =
-                        static_cast<float>(static_cast<double>(current[k]) + std::exp(-static_cast<double>(d[k])));
-            }
-            sum = _mm256_load_ps(next);
-        } else {
+        if (unsure != 0) [[unlikely]]
+            sum = settle_unsure(sum, a, distance, unsure);
+        else
             sum = a;
-        }
     }
     _mm256_storeu_ps(lanes.sum, sum);
 }
