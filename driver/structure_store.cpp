@@ -73,52 +73,102 @@ void free_char2D(char** matrix, int rowLo, int /*rowHi*/, int colLo, int /*colHi
     release_offset_matrix(matrix, rowLo, colLo);
 }
 
+void allocate_tables(StoreTables& t, int serials, int residues, bool withResidueNames)
+{
+    t.maxSerialNum = serials;
+    t.maxResNum = residues;
+    t.Phi = vector(1, residues);
+    t.Psi = vector(1, residues);
+    t.Theta = vector(1, residues);
+    t.Ome = vector(1, residues);
+    t.JCcalcMatrix = matrix(1, residues, 1, 5);
+    Matrix_Initialisierung(t.JCcalcMatrix, 1, residues, 1, 5, DEFAULTVALUE);
+    t.pdb = allocation_structure(1, serials);
+    if (withResidueNames) {
+        t.ResidueName = char2D(1, residues, 1, 4);
+        t.residueNameCharacters = t.ResidueName[1];
+    }
+    t.Hn_Coord = allocation_Coord(1, residues);
+    t.N_Coord = allocation_Coord(1, residues);
+    t.Ca_Coord = allocation_Coord(1, residues);
+    t.Ha_Coord = allocation_Coord(1, residues);
+    t.Co_Coord = allocation_Coord(1, residues);
+    t.JcCaCbFree = vector(1, residues);
+    t.S2 = vector(1, residues);
+}
+
+void release_tables(StoreTables& t)
+{
+    const int residues = t.maxResNum;
+    free_vector(t.S2, 1, residues);
+    free_vector(t.JcCaCbFree, 1, residues);
+    free_Coord(t.Co_Coord, 1, residues);
+    free_Coord(t.Ha_Coord, 1, residues);
+    free_Coord(t.Ca_Coord, 1, residues);
+    free_Coord(t.N_Coord, 1, residues);
+    free_Coord(t.Hn_Coord, 1, residues);
+    if (t.ResidueName != nullptr) {
+        t.ResidueName[1] = t.residueNameCharacters;
+        free_char2D(t.ResidueName, 1, residues, 1, 4);
+    }
+    free_structure(t.pdb, 1, t.maxSerialNum);
+    free_matrix(t.JCcalcMatrix, 1, residues, 1, 5);
+    free_vector(t.Ome, 1, residues);
+    free_vector(t.Theta, 1, residues);
+    free_vector(t.Psi, 1, residues);
+    free_vector(t.Phi, 1, residues);
+    const int serials = t.maxSerialNum;
+    t = StoreTables{};
+    t.maxSerialNum = serials;
+    t.maxResNum = residues;
+}
+
+StoreTables bound_tables()
+{
+    return {maxSerialNum, maxResNum, pdb,      ResidueName, residueNameCharacters,
+            Hn_Coord,     N_Coord,   Ca_Coord, Ha_Coord,    Co_Coord,
+            Phi,          Psi,       Ome,      Theta,       JcCaCbFree,
+            JCcalcMatrix, S2};
+}
+
+void bind_tables(const StoreTables& t)
+{
+    maxSerialNum = t.maxSerialNum;
+    maxResNum = t.maxResNum;
+    pdb = t.pdb;
+    ResidueName = t.ResidueName;
+    residueNameCharacters = t.residueNameCharacters;
+    Hn_Coord = t.Hn_Coord;
+    N_Coord = t.N_Coord;
+    Ca_Coord = t.Ca_Coord;
+    Ha_Coord = t.Ha_Coord;
+    Co_Coord = t.Co_Coord;
+    Phi = t.Phi;
+    Psi = t.Psi;
+    Ome = t.Ome;
+    Theta = t.Theta;
+    JcCaCbFree = t.JcCaCbFree;
+    JCcalcMatrix = t.JCcalcMatrix;
+    S2 = t.S2;
+}
+
 void allocate_store()
 {
-    Phi = vector(1, maxResNum);
-    Psi = vector(1, maxResNum);
-    Theta = vector(1, maxResNum);
-    Ome = vector(1, maxResNum);
-    JCcalcMatrix = matrix(1, maxResNum, 1, 5);
-    Matrix_Initialisierung(JCcalcMatrix, 1, maxResNum, 1, 5, DEFAULTVALUE);
-    pdb = allocation_structure(1, maxSerialNum);
-    ResidueName = char2D(1, maxResNum, 1, 4);
-    residueNameCharacters = ResidueName[1];
-    Hn_Coord = allocation_Coord(1, maxResNum);
-    N_Coord = allocation_Coord(1, maxResNum);
-    Ca_Coord = allocation_Coord(1, maxResNum);
-    Ha_Coord = allocation_Coord(1, maxResNum);
-    Co_Coord = allocation_Coord(1, maxResNum);
-    JcCaCbFree = vector(1, maxResNum);
-    S2 = vector(1, maxResNum);
+    // The globals take the tables also when a failed allocation leaves the
+    // run by an exception (an in-process driver), so release_store frees
+    // what was had.
+    struct BindOnExit {
+        StoreTables tables;
+        ~BindOnExit() { bind_tables(tables); }
+    } allocated;
+    allocate_tables(allocated.tables, maxSerialNum, maxResNum);
 }
 
 void release_store()
 {
-    free_vector(S2, 1, maxResNum);
-    free_vector(JcCaCbFree, 1, maxResNum);
-    free_Coord(Co_Coord, 1, maxResNum);
-    free_Coord(Ha_Coord, 1, maxResNum);
-    free_Coord(Ca_Coord, 1, maxResNum);
-    free_Coord(N_Coord, 1, maxResNum);
-    free_Coord(Hn_Coord, 1, maxResNum);
-    if (ResidueName != nullptr) {
-        ResidueName[1] = residueNameCharacters;
-        free_char2D(ResidueName, 1, maxResNum, 1, 4);
-    }
-    free_structure(pdb, 1, maxSerialNum);
-    free_matrix(JCcalcMatrix, 1, maxResNum, 1, 5);
-    free_vector(Ome, 1, maxResNum);
-    free_vector(Theta, 1, maxResNum);
-    free_vector(Psi, 1, maxResNum);
-    free_vector(Phi, 1, maxResNum);
-
-    S2 = JcCaCbFree = Ome = Theta = Psi = Phi = nullptr;
-    Co_Coord = Ha_Coord = Ca_Coord = N_Coord = Hn_Coord = nullptr;
-    ResidueName = nullptr;
-    residueNameCharacters = nullptr;
-    pdb = nullptr;
-    JCcalcMatrix = nullptr;
+    StoreTables tables = bound_tables();
+    release_tables(tables);
+    bind_tables(tables);
 }
 
 }  // namespace quelvar

@@ -58,10 +58,48 @@ void free_structure(PdbAtom* table, int lo, int hi);
 void free_Coord(Coord* table, int lo, int hi);
 void free_char2D(char** matrix, int rowLo, int rowHi, int colLo, int colHi);
 
-// Allocates every table for the current maxSerialNum and maxResNum, in the
-// fixed order of the run, and fills JCcalcMatrix with DEFAULTVALUE.
+// Every table of the store as one value. The globals above are one such
+// set; an in-process engine (frames/) keeps sets of its own and points the
+// globals at one of them while the stages run (bind_tables).
+struct StoreTables {
+    int maxSerialNum = 0;
+    int maxResNum = 0;
+    PdbAtom* pdb = nullptr;
+    char** ResidueName = nullptr;
+    char* residueNameCharacters = nullptr;  // row 1's own block, for the release
+    Coord* Hn_Coord = nullptr;
+    Coord* N_Coord = nullptr;
+    Coord* Ca_Coord = nullptr;
+    Coord* Ha_Coord = nullptr;
+    Coord* Co_Coord = nullptr;
+    float* Phi = nullptr;
+    float* Psi = nullptr;
+    float* Ome = nullptr;
+    float* Theta = nullptr;
+    float* JcCaCbFree = nullptr;
+    float** JCcalcMatrix = nullptr;
+    float* S2 = nullptr;
+};
+
+// Allocates every table of tables for serials atoms and residues rows, in
+// the fixed order of the run, each stored as soon as it is had (so that a
+// run left by an exception midway can release what was allocated), and
+// fills JCcalcMatrix with DEFAULTVALUE; without residue names when
+// withResidueNames is false (ResidueName stays null).
+void allocate_tables(StoreTables& tables, int serials, int residues, bool withResidueNames = true);
+// Gives every table of tables back (ResidueName through its row 1 as
+// allocated) and leaves them null.
+void release_tables(StoreTables& tables);
+
+// The tables the globals point at, and pointing the globals at tables.
+StoreTables bound_tables();
+void bind_tables(const StoreTables& tables);
+
+// allocate_tables for the current maxSerialNum and maxResNum, bound to the
+// globals.
 void allocate_store();
-// Gives every table back (the run ends clean under leak checkers).
+// Gives every table of the globals back (the run ends clean under leak
+// checkers).
 void release_store();
 
 }  // namespace quelvar

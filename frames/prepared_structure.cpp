@@ -33,22 +33,7 @@ std::mutex& store_mutex()
 // Every table of the store that a frame writes, owned. Allocated with the
 // store's own allocators, in the order of the run, so that a failure
 // reports what the program reports.
-struct PreparedStructure::Workspace {
-    int atoms = 0;
-    int residues = 0;
-    PdbAtom* pdb = nullptr;
-    Coord* hn = nullptr;
-    Coord* n = nullptr;
-    Coord* ca = nullptr;
-    Coord* ha = nullptr;
-    Coord* co = nullptr;
-    float* phi = nullptr;
-    float* psi = nullptr;
-    float* theta = nullptr;
-    float* ome = nullptr;
-    float* jcFree = nullptr;
-    float* s2 = nullptr;
-    float** jc = nullptr;
+struct PreparedStructure::Workspace : StoreTables {
     // The atoms readCoord can take (backbone names, residue numbers with a
     // row), in ascending serial order, as an atom table of their own
     // (entries 1..backboneSerial.size()), and the serial of each.
@@ -62,33 +47,14 @@ struct PreparedStructure::Workspace {
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
-    // The tables for atoms and residues, in the run's order. residueName
-    // (with its character block) is allocated where the run allocates it
-    // when asked for.
-    void allocate(int atomCount, int residueCount, char*** residueName = nullptr, char** residueNameBlock = nullptr)
+    // The tables for atoms and residues, allocated as the run allocates
+    // them (residue names only when asked for: the first workspace's serve
+    // every other).
+    void allocate(int atomCount, int residueCount, bool withResidueNames)
     {
-        atoms = atomCount;
-        residues = residueCount;
-        phi = vector(1, residues);
-        psi = vector(1, residues);
-        theta = vector(1, residues);
-        ome = vector(1, residues);
-        jc = matrix(1, residues, 1, 5);
-        Matrix_Initialisierung(jc, 1, residues, 1, 5, DEFAULTVALUE);
-        pdb = allocation_structure(1, atoms);
-        if (residueName != nullptr) {
-            *residueName = char2D(1, residues, 1, 4);
-            *residueNameBlock = (*residueName)[1];
-        }
-        hn = allocation_Coord(1, residues);
-        n = allocation_Coord(1, residues);
-        ca = allocation_Coord(1, residues);
-        ha = allocation_Coord(1, residues);
-        co = allocation_Coord(1, residues);
-        jcFree = vector(1, residues);
-        s2 = vector(1, residues);
-        hnSum.resize(static_cast<std::size_t>(residues) + 1);
-        oSum.resize(static_cast<std::size_t>(residues) + 1);
+        allocate_tables(*this, atomCount, residueCount, withResidueNames);
+        hnSum.resize(static_cast<std::size_t>(residueCount) + 1);
+        oSum.resize(static_cast<std::size_t>(residueCount) + 1);
     }
 
     // A second workspace for the same structure: what the reading filled
@@ -96,12 +62,12 @@ struct PreparedStructure::Workspace {
     // markers) is copied; everything else a frame computes anew.
     void copy_from(const Workspace& other)
     {
-        allocate(other.atoms, other.residues);
-        const auto atomBytes = static_cast<std::size_t>(atoms) * sizeof(PdbAtom);
-        const auto rowBytes = static_cast<std::size_t>(residues) * sizeof(float);
+        allocate(other.maxSerialNum, other.maxResNum, false);
+        const auto atomBytes = static_cast<std::size_t>(maxSerialNum) * sizeof(PdbAtom);
+        const auto rowBytes = static_cast<std::size_t>(maxResNum) * sizeof(float);
         std::memcpy(pdb + 1, other.pdb + 1, atomBytes);
-        std::memcpy(jcFree + 1, other.jcFree + 1, rowBytes);
-        std::memcpy(&jc[1][1], &other.jc[1][1], 5 * rowBytes);  // rows are contiguous
+        std::memcpy(JcCaCbFree + 1, other.JcCaCbFree + 1, rowBytes);
+        std::memcpy(&JCcalcMatrix[1][1], &other.JCcalcMatrix[1][1], 5 * rowBytes);  // rows are contiguous
         backbone = other.backbone;
         backboneSerial = other.backboneSerial;
     }
@@ -114,9 +80,9 @@ struct PreparedStructure::Workspace {
     {
         backbone.assign(1, PdbAtom{});
         backboneSerial.clear();
-        for (int a = 1; a <= atoms; ++a) {
+        for (int a = 1; a <= maxSerialNum; ++a) {
             const PdbAtom& atom = pdb[a];
-            if (atom.resNum < 1 || atom.resNum > residues) continue;
+            if (atom.resNum < 1 || atom.resNum > maxResNum) continue;
             if (atom_names::is_amide_hydrogen(atom) || atom_names::is_named(atom, atom_names::kNitrogen) ||
                 atom_names::is_named(atom, atom_names::kAlphaCarbon) || atom_names::is_alpha_hydrogen(atom) ||
                 atom_names::is_named(atom, atom_names::kCarbonylCarbon)) {
@@ -126,22 +92,7 @@ struct PreparedStructure::Workspace {
         }
     }
 
-    ~Workspace()
-    {
-        free_vector(s2, 1, residues);
-        free_vector(jcFree, 1, residues);
-        free_Coord(co, 1, residues);
-        free_Coord(ha, 1, residues);
-        free_Coord(ca, 1, residues);
-        free_Coord(n, 1, residues);
-        free_Coord(hn, 1, residues);
-        free_structure(pdb, 1, atoms);
-        free_matrix(jc, 1, residues, 1, 5);
-        free_vector(ome, 1, residues);
-        free_vector(theta, 1, residues);
-        free_vector(psi, 1, residues);
-        free_vector(phi, 1, residues);
-    }
+    ~Workspace() { release_tables(*this); }
 };
 
 namespace {
@@ -156,72 +107,18 @@ constexpr double kLanePairingsLimit = 1.5e6;
 // Held only under store_mutex().
 class StoreBinding {
 public:
-    StoreBinding(const PreparedStructure::Workspace& w, char** residueName)
-        : serials_(maxSerialNum),
-          residues_(maxResNum),
-          pdb_(pdb),
-          residueName_(ResidueName),
-          hn_(Hn_Coord),
-          n_(N_Coord),
-          ca_(Ca_Coord),
-          ha_(Ha_Coord),
-          co_(Co_Coord),
-          phi_(Phi),
-          psi_(Psi),
-          ome_(Ome),
-          theta_(Theta),
-          jcFree_(JcCaCbFree),
-          jc_(JCcalcMatrix),
-          s2_(S2)
+    StoreBinding(const PreparedStructure::Workspace& w, char** residueName) : saved_(bound_tables())
     {
-        maxSerialNum = w.atoms;
-        maxResNum = w.residues;
-        pdb = w.pdb;
-        ResidueName = residueName;
-        Hn_Coord = w.hn;
-        N_Coord = w.n;
-        Ca_Coord = w.ca;
-        Ha_Coord = w.ha;
-        Co_Coord = w.co;
-        Phi = w.phi;
-        Psi = w.psi;
-        Ome = w.ome;
-        Theta = w.theta;
-        JcCaCbFree = w.jcFree;
-        JCcalcMatrix = w.jc;
-        S2 = w.s2;
+        StoreTables tables = w;
+        tables.ResidueName = residueName;
+        bind_tables(tables);
     }
     StoreBinding(const StoreBinding&) = delete;
     StoreBinding& operator=(const StoreBinding&) = delete;
-
-    ~StoreBinding()
-    {
-        maxSerialNum = serials_;
-        maxResNum = residues_;
-        pdb = pdb_;
-        ResidueName = residueName_;
-        Hn_Coord = hn_;
-        N_Coord = n_;
-        Ca_Coord = ca_;
-        Ha_Coord = ha_;
-        Co_Coord = co_;
-        Phi = phi_;
-        Psi = psi_;
-        Ome = ome_;
-        Theta = theta_;
-        JcCaCbFree = jcFree_;
-        JCcalcMatrix = jc_;
-        S2 = s2_;
-    }
+    ~StoreBinding() { bind_tables(saved_); }
 
 private:
-    int serials_, residues_;
-    PdbAtom* pdb_;
-    char** residueName_;
-    Coord *hn_, *n_, *ca_, *ha_, *co_;
-    float *phi_, *psi_, *ome_, *theta_, *jcFree_;
-    float** jc_;
-    float* s2_;
+    StoreTables saved_;
 };
 
 // Takes a text served to the passes (or kept from a pipe) away again.
@@ -248,13 +145,7 @@ FrameValues frame_rows(const FrameValues& out, std::size_t f, int residues)
 
 PreparedStructure::PreparedStructure() = default;
 
-PreparedStructure::~PreparedStructure()
-{
-    if (residueName_ != nullptr) {
-        residueName_[1] = residueNameBlock_;
-        free_char2D(residueName_, 1, residue_count(), 1, 4);
-    }
-}
+PreparedStructure::~PreparedStructure() = default;
 
 std::unique_ptr<PreparedStructure> PreparedStructure::read_passes(const std::string& name)
 {
@@ -266,11 +157,11 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_passes(const std::str
     std::unique_ptr<PreparedStructure> structure(new PreparedStructure);
     structure->workspaces_.push_back(std::make_unique<Workspace>());
     Workspace& w = *structure->workspaces_.front();
-    w.allocate(atoms, residues, &structure->residueName_, &structure->residueNameBlock_);
+    w.allocate(atoms, residues, true);
 
-    const StoreBinding binding(w, structure->residueName_);
+    const StoreBinding binding(w, w.ResidueName);
     readpdb(path, w.pdb);
-    calcJcCaCbFree(residues, w.jcFree);
+    calcJcCaCbFree(residues, w.JcCaCbFree);
     w.select_backbone();
     // Small structures take the contact sums of the lanes (lane_sums.h),
     // where the program's fast sums can pass over few pairings.
@@ -307,13 +198,13 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_records(std::string t
     return structure;
 }
 
-int PreparedStructure::atom_count() const { return workspaces_.front()->atoms; }
+int PreparedStructure::atom_count() const { return workspaces_.front()->maxSerialNum; }
 
-int PreparedStructure::residue_count() const { return workspaces_.front()->residues; }
+int PreparedStructure::residue_count() const { return workspaces_.front()->maxResNum; }
 
-std::string PreparedStructure::residue_name(int r) const { return residueName_[r]; }
+std::string PreparedStructure::residue_name(int r) const { return residue_name_rows()[r]; }
 
-char* const* PreparedStructure::residue_name_rows() const { return residueName_; }
+char* const* PreparedStructure::residue_name_rows() const { return workspaces_.front()->ResidueName; }
 
 const PdbAtom* PreparedStructure::atom_table() const { return workspaces_.front()->pdb; }
 
@@ -322,7 +213,7 @@ bool PreparedStructure::lane_sums(Workspace& w) const
     std::fill(w.hnSum.begin(), w.hnSum.end(), 0.0f);
     std::fill(w.oSum.begin(), w.oSum.end(), 0.0f);
     if (!lanes_->compute(w.pdb, w.hnSum.data(), w.oSum.data(), w.scratch)) return false;
-    order_parameters_from_sums(w.pdb, w.atoms, w.residues, w.hnSum.data(), w.oSum.data(), w.s2);
+    order_parameters_from_sums(w.pdb, w.maxSerialNum, w.maxResNum, w.hnSum.data(), w.oSum.data(), w.S2);
     return true;
 }
 
@@ -349,23 +240,23 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
         w.backbone[i + 1].coord = w.pdb[w.backboneSerial[i]].coord;
     {
         const std::lock_guard<std::mutex> lock(store_mutex());
-        const StoreBinding binding(w, residueName_);
-        readCoord(w.backbone.data(), w.residues, static_cast<int>(w.backboneSerial.size()));
-        calcPhiPsiOmega(w.phi, w.psi, w.residues);
-        predict_couplings(w.residues);
+        const StoreBinding binding(w, workspaces_.front()->ResidueName);
+        readCoord(w.backbone.data(), w.maxResNum, static_cast<int>(w.backboneSerial.size()));
+        calcPhiPsiOmega(w.Phi, w.Psi, w.maxResNum);
+        predict_couplings(w.maxResNum);
     }
     if (!(sums == ContactSumsMethod::Fast && lanes_ != nullptr && lane_sums(w))) {
-        compute_S2(w.pdb, w.s2, w.atoms, w.residues, {sums, threads, nullptr});
+        compute_S2(w.pdb, w.S2, w.maxSerialNum, w.maxResNum, {sums, threads, nullptr});
     }
 
-    for (int r = 1; r <= w.residues; ++r) {
+    for (int r = 1; r <= w.maxResNum; ++r) {
         const std::size_t i = static_cast<std::size_t>(r - 1);
-        out.phi[i] = w.phi[r];
-        out.psi[i] = w.psi[r];
-        out.omega[i] = w.ome[r];
-        out.theta[i] = w.theta[r];
-        for (int k = 1; k <= 5; ++k) out.couplings[5 * i + static_cast<std::size_t>(k - 1)] = w.jc[r][k];
-        out.s2[i] = w.s2[r];
+        out.phi[i] = w.Phi[r];
+        out.psi[i] = w.Psi[r];
+        out.omega[i] = w.Ome[r];
+        out.theta[i] = w.Theta[r];
+        for (int k = 1; k <= 5; ++k) out.couplings[5 * i + static_cast<std::size_t>(k - 1)] = w.JCcalcMatrix[r][k];
+        out.s2[i] = w.S2[r];
     }
 }
 

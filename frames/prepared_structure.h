@@ -120,8 +120,6 @@ private:
     bool lane_sums(Workspace& workspace) const;
 
     std::vector<std::unique_ptr<Workspace>> workspaces_;  // [0] is the one the reading filled
-    char** residueName_ = nullptr;                        // rows 1..residue_count() (the store's ResidueName)
-    char* residueNameBlock_ = nullptr;                    // its character block, to give it back
     std::unique_ptr<LaneContactSums> lanes_;              // null: the program's fast sums
     std::vector<CoordinateSource> sources_;
     std::size_t inputAtoms_ = 0;
