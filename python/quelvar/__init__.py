@@ -139,7 +139,14 @@ class _Values:
 
 
 class _Quantities:
-    """Access by quantity name ("3J-HnHa") or identifier (J3_HnHa, S2, phi)."""
+    """Residue rows and their values (raw: the arrays the extension gives),
+    with access by quantity name ("3J-HnHa") or identifier (J3_HnHa, S2, phi)."""
+
+    def __init__(self, resnames, raw):
+        self.resnames = np.array(resnames, dtype=object)
+        self.resids = np.arange(1, len(resnames) + 1)
+        self.has_atoms = self.resnames != ""
+        self._values = _Values(raw)
 
     def __getitem__(self, quantity):
         values = self._values.values
@@ -172,13 +179,6 @@ class Result(_Quantities):
     result.J3_HnHa and the like (KEYS). NaN marks a value that is missing.
     """
 
-    def __init__(self, resnames, raw):
-        self.resnames = np.array(resnames, dtype=object)
-        self.resids = np.arange(1, len(resnames) + 1)
-        self.has_atoms = self.resnames != ""
-        self._values = _Values(raw)
-
-
     def __len__(self):
         return len(self.resids)
 
@@ -205,13 +205,6 @@ class Frames(_Quantities):
     QUANTITIES; frames.frame(i) is the Result of frame i; frames.summary()
     gives per residue the mean, standard deviation and count of each
     quantity over the frames that have a value (see summarize)."""
-
-    def __init__(self, resnames, raw):
-        self.resnames = np.array(resnames, dtype=object)
-        self.resids = np.arange(1, len(resnames) + 1)
-        self.has_atoms = self.resnames != ""
-        self._values = _Values(raw)
-
 
     def __len__(self):
         return self._values._raw[0].shape[0]
