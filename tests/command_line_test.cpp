@@ -12,6 +12,7 @@ namespace quelvar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::no_output_files;
 using testing::read_file;
 using testing::run_quelvar;
 using testing::TempDir;
@@ -19,11 +20,6 @@ using testing::write_file;
 
 const std::string kExample = (fs::path(QUELVAR_SOURCE_DIR) / "examples" / "peptide.pdb").string();
 const fs::path kExpected = fs::path(QUELVAR_SOURCE_DIR) / "examples" / "expected";
-
-bool no_output_files(const fs::path& dir)
-{
-    return !fs::exists(dir / "Jc_pred.tab") && !fs::exists(dir / "order_parameters.out");
-}
 
 struct CommandCase {
     const char* name;

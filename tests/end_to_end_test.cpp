@@ -16,17 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::atom_line;
+using testing::no_output_files;
 using testing::read_file;
 using testing::run_quelvar;
 using testing::TempDir;
 using testing::write_file;
 
 const fs::path kExample = fs::path(QUELVAR_SOURCE_DIR) / "examples" / "peptide.pdb";
-
-bool no_output_files(const TempDir& dir)
-{
-    return !fs::exists(dir / "Jc_pred.tab") && !fs::exists(dir / "order_parameters.out");
-}
 
 TEST(Run, WithoutArgumentPrintsUsage)
 {
@@ -52,7 +48,7 @@ TEST(Run, MissingFileFailsInFirstScan)
     const long line = 1 + std::count(source.begin(), source.begin() + static_cast<long>(call), '\n');
     EXPECT_EQ(run.err, "ERROR> pdb/read_pdb.cpp (line " + std::to_string(line) +
                            "): Error opening pdb file.\nERROR> no-such.pdb: No such file or directory\n");
-    EXPECT_TRUE(no_output_files(dir));
+    EXPECT_TRUE(no_output_files(dir.path()));
 }
 
 struct UnusableCase {
@@ -70,7 +66,7 @@ TEST_P(UnusableInput, OneLineMessageNamingFileAndNoOutput)
     const auto run = run_quelvar(dir.path(), {"in.pdb"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, std::string("ERROR> in.pdb: ") + GetParam().reason + "\n");
-    EXPECT_TRUE(no_output_files(dir));
+    EXPECT_TRUE(no_output_files(dir.path()));
 }
 
 const char* const kNoSerial =

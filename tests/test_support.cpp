@@ -117,6 +117,11 @@ RunResult run_quelvar(const fs::path& dir, const std::vector<std::string>& args,
     return run_program(QUELVAR_EXECUTABLE, args, dir, input);
 }
 
+bool no_output_files(const fs::path& dir)
+{
+    return !fs::exists(dir / "Jc_pred.tab") && !fs::exists(dir / "order_parameters.out");
+}
+
 bool only_warnings(const std::string& err, const std::string& file)
 {
     const std::string prefix = "WARNING> " + file + ": ";

@@ -56,6 +56,9 @@ RunResult run_quelvar(const std::filesystem::path& dir, const std::vector<std::s
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::filesystem::path& dir, const std::filesystem::path& input = {});
 
+// Whether neither table is in dir.
+bool no_output_files(const std::filesystem::path& dir);
+
 // Whether every line of err is a warning about file ("WARNING> file: ..."),
 // the only thing a successful run writes to standard error.
 bool only_warnings(const std::string& err, const std::string& file);
