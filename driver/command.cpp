@@ -44,16 +44,6 @@ void require_output_folder(const std::string& folder)
     }
 }
 
-// --write-input: the records of the run as a PDB file. Checked like the
-// tables, so a full disk is an error and not a short file.
-template <typename Write>
-void write_input_file(const std::string& path, Write write)
-{
-    std::FILE* out = DateiOeffnen(path.c_str(), "w");
-    write(out);
-    close_output_file(out, path.c_str());
-}
-
 // After a successful run only: a failed run has said what went wrong.
 void print_warnings(const std::string& file, const std::vector<std::string>& warnings)
 {
@@ -99,7 +89,7 @@ int run_command(const CommandLine& command)
         serve_text(path.c_str(), structure.records);
         run_structure(run);
         if (!command.writeInput.empty())
-            write_input_file(command.writeInput, [&](std::FILE* out) {
+            write_output_file(command.writeInput.c_str(), [&](std::FILE* out) {
                 std::fwrite(structure.records.data(), 1, structure.records.size(), out);
             });
         withdraw_text(path.c_str());
@@ -109,7 +99,7 @@ int run_command(const CommandLine& command)
         if (!command.quiet) scan.emplace(path);
         run_structure(run);
         if (!command.writeInput.empty())
-            write_input_file(command.writeInput, [&](std::FILE* out) { copy_atom_lines(path.c_str(), out); });
+            write_output_file(command.writeInput.c_str(), [&](std::FILE* out) { copy_atom_lines(path.c_str(), out); });
         if (scan) print_warnings(command.file, scan->warnings());
     }
     return 0;

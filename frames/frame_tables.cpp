@@ -29,14 +29,10 @@ void write_frame_tables(const std::string& folder, const std::vector<std::string
     const char* dir = folder.empty() ? nullptr : folder.c_str();
 
     const std::string tablePath = output_path(dir, messages::kCouplingTableFile);
-    std::FILE* table = DateiOeffnen(tablePath.c_str(), "w");
-    write_coupling_table(table, rows);
-    close_output_file(table, tablePath.c_str());
-
+    write_output_file(tablePath.c_str(), [&](std::FILE* out) { write_coupling_table(out, rows); });
     const std::string orderPath = output_path(dir, messages::kOrderParameterFile);
-    std::FILE* order = DateiOeffnen(orderPath.c_str(), "w");
-    write_order_parameters(order, names.data(), values.s2 - 1, n);
-    close_output_file(order, orderPath.c_str());
+    write_output_file(orderPath.c_str(),
+                      [&](std::FILE* out) { write_order_parameters(out, names.data(), values.s2 - 1, n); });
 }
 
 }  // namespace quelvar::frames

@@ -106,9 +106,7 @@ void calcCouplings(int n, const char* folder)
 {
     predict_couplings(n);
     const std::string path = output_path(folder, messages::kCouplingTableFile);
-    std::FILE* out = DateiOeffnen(path.c_str(), "w");
-    write_coupling_table(out, store_coupling_rows(n));
-    close_output_file(out, path.c_str());
+    write_output_file(path.c_str(), [n](std::FILE* out) { write_coupling_table(out, store_coupling_rows(n)); });
 }
 
 }  // namespace quelvar

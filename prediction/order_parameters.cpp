@@ -79,9 +79,8 @@ void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount, c
 {
     compute_S2(table, s2, atomCount, residueCount, options);
     const std::string path = output_path(options.folder, messages::kOrderParameterFile);
-    std::FILE* out = DateiOeffnen(path.c_str(), "w");
-    write_order_parameters(out, ResidueName, s2, residueCount);
-    close_output_file(out, path.c_str());
+    write_output_file(path.c_str(),
+                      [&](std::FILE* out) { write_order_parameters(out, ResidueName, s2, residueCount); });
 }
 
 }  // namespace quelvar
