@@ -1,6 +1,6 @@
 #include "driver/run.h"
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 #include "geometry/torsions.h"
 #include "pdb/backbone_atoms.h"
 #include "pdb/read_pdb.h"

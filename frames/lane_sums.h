@@ -26,7 +26,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "driver/records.h"
+#include "store/records.h"
 
 namespace quelvar::frames {
 

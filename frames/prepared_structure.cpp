@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 #include "frames/lane_sums.h"
 #include "frames/run_failure.h"
 #include "geometry/torsions.h"

@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/records.h"
+#include "store/records.h"
 #include "frames/lane_sums.h"
 #include "prediction/order_parameters.h"
 

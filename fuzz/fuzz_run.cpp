@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 #include "frames/lane_sums.h"
 #include "geometry/torsions.h"
 #include "input/input_format.h"

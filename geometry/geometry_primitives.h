@@ -2,7 +2,7 @@
 // Distance, torsion angle and degree-to-radian conversion, in single
 // precision with every step rounded on its own (see the .cpp).
 
-#include "driver/records.h"
+#include "store/records.h"
 
 namespace quelvar {
 

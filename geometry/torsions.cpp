@@ -1,6 +1,6 @@
 #include "geometry/torsions.h"
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 #include "geometry/geometry_primitives.h"
 
 namespace quelvar {

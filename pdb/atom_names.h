@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "driver/records.h"
+#include "store/records.h"
 
 namespace quelvar::atom_names {
 

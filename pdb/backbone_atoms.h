@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 
 namespace quelvar {
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 
 namespace quelvar {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Contact sums of the order-parameter model.
 
-#include "driver/records.h"
+#include "store/records.h"
 #include "pdb/atom_names.h"
 
 namespace quelvar {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 #include "geometry/geometry_primitives.h"
 #include "support/error_reports.h"
 #include "support/messages.h"

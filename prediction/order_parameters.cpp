@@ -7,7 +7,7 @@
 #include <new>
 #include <string>
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 #include "prediction/contact_sums.h"
 #include "support/error_reports.h"
 #include "support/messages.h"

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "driver/records.h"
+#include "store/records.h"
 
 namespace quelvar {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 
 namespace quelvar {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 #include "pdb/read_pdb.h"
 #include "prediction/contact_sums.h"
 #include "tests/test_support.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 #include "support/nr_arrays.h"
 #include "tests/test_support.h"
 

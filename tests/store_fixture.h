@@ -1,7 +1,7 @@
 #pragma once
 // A structure store sized for one test, released again afterwards.
 
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 
 namespace quelvar::testing {
 

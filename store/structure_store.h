@@ -16,7 +16,7 @@
 //   JCcalcMatrix   float[5]   allocate_store (all DEFAULTVALUE), calcCouplings
 //   S2             float      calc_S2
 
-#include "driver/records.h"
+#include "store/records.h"
 
 namespace quelvar {
 

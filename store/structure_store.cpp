@@ -1,4 +1,4 @@
-#include "driver/structure_store.h"
+#include "store/structure_store.h"
 
 #include <cstdio>
 #include <cstdlib>
