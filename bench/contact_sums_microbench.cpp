@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "store/structure_store.h"
 #include "pdb/read_pdb.h"
 #include "prediction/contact_sums.h"
+#include "store/structure_store.h"
 
 namespace {
 

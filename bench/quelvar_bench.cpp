@@ -38,9 +38,9 @@
 #include <thread>
 #include <vector>
 
-#include "store/structure_store.h"
 #include "pdb/read_pdb.h"
 #include "prediction/contact_sums.h"
+#include "store/structure_store.h"
 
 namespace fs = std::filesystem;
 using quelvar::PdbAtom;

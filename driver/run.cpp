@@ -1,11 +1,11 @@
 #include "driver/run.h"
 
-#include "store/structure_store.h"
 #include "geometry/torsions.h"
 #include "pdb/backbone_atoms.h"
 #include "pdb/read_pdb.h"
 #include "prediction/couplings.h"
 #include "prediction/random_coil.h"
+#include "store/structure_store.h"
 
 namespace quelvar {
 

@@ -8,7 +8,6 @@
 #include <system_error>
 #include <thread>
 
-#include "store/structure_store.h"
 #include "frames/lane_sums.h"
 #include "frames/run_failure.h"
 #include "geometry/torsions.h"
@@ -19,6 +18,7 @@
 #include "prediction/couplings.h"
 #include "prediction/order_parameters.h"
 #include "prediction/random_coil.h"
+#include "store/structure_store.h"
 #include "support/nr_arrays.h"
 #include "support/thread_count.h"
 

@@ -34,9 +34,9 @@
 #include <utility>
 #include <vector>
 
-#include "store/records.h"
 #include "frames/lane_sums.h"
 #include "prediction/order_parameters.h"
+#include "store/records.h"
 
 namespace quelvar::frames {
 

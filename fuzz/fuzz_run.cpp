@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "store/structure_store.h"
 #include "frames/lane_sums.h"
 #include "geometry/torsions.h"
 #include "input/input_format.h"
@@ -34,6 +33,7 @@
 #include "prediction/couplings.h"
 #include "prediction/order_parameters.h"
 #include "prediction/random_coil.h"
+#include "store/structure_store.h"
 #include "support/end_run.h"
 
 namespace {

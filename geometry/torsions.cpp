@@ -1,7 +1,7 @@
 #include "geometry/torsions.h"
 
-#include "store/structure_store.h"
 #include "geometry/geometry_primitives.h"
+#include "store/structure_store.h"
 
 namespace quelvar {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Contact sums of the order-parameter model.
 
-#include "store/records.h"
 #include "pdb/atom_names.h"
+#include "store/records.h"
 
 namespace quelvar {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "store/structure_store.h"
 #include "geometry/geometry_primitives.h"
+#include "store/structure_store.h"
 #include "support/error_reports.h"
 #include "support/messages.h"
 #include "support/output_path.h"

@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "store/structure_store.h"
 #include "prediction/contact_sums.h"
+#include "store/structure_store.h"
 #include "support/error_reports.h"
 #include "support/messages.h"
 #include "support/nr_arrays.h"
