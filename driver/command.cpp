@@ -16,8 +16,8 @@
 #include "input/structure_warnings.h"
 #include "pdb/pdb_input.h"
 #include "pdb/read_pdb.h"
-#include "support/end_run.h"
 #include "support/error_reports.h"
+#include "support/failure.h"
 #include "support/messages.h"
 
 #ifndef QUELVAR_VERSION
@@ -34,14 +34,8 @@ void require_output_folder(const std::string& folder)
 {
     if (folder.empty()) return;
     struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0) {
-        std::fprintf(stderr, messages::kNoOutputFolder, folder.c_str());
-        end_run(1);
-    }
-    if (!S_ISDIR(status.st_mode)) {
-        std::fprintf(stderr, messages::kOutputFolderNotAFolder, folder.c_str());
-        end_run(1);
-    }
+    if (::stat(folder.c_str(), &status) != 0) fail(FailureKind::File, messages::kNoOutputFolder, folder.c_str());
+    if (!S_ISDIR(status.st_mode)) fail(FailureKind::File, messages::kOutputFolderNotAFolder, folder.c_str());
 }
 
 // After a successful run only: a failed run has said what went wrong.

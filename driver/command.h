@@ -6,8 +6,8 @@
 
 namespace quelvar {
 
-// Carries out command and returns the exit status. A failed run ends
-// through end_run with status 1 after its message.
+// Carries out command and returns the exit status. A failed run throws a
+// Failure (main writes its text and returns its status).
 int run_command(const CommandLine& command);
 
 }  // namespace quelvar

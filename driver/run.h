@@ -13,8 +13,7 @@ struct RunOptions {
 };
 
 // Sizing, allocation of the store, reading, torsions, couplings, order
-// parameters, both tables, release. A failure ends the run through end_run
-// after its message.
+// parameters, both tables, release. A failure throws a Failure.
 void run_structure(const RunOptions& options);
 
 }  // namespace quelvar

@@ -4,20 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
-
 #include "input/selection.h"
 #include "input/structure_warnings.h"
-#include "support/end_run.h"
 #include "support/thread_count.h"
 
 namespace quelvar {
 
 namespace {
 
-// A plain regular file: its reading cannot fail but by an I/O error, so the
-// scan beside the run never has a message of its own to give.
+// A plain regular file: the scan beside the run reads it by its path while
+// the passes read it too, which only such a file allows.
 bool plain_regular_file(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -30,46 +26,33 @@ bool plain_regular_file(const std::string& path)
     return regular && !gzip;
 }
 
-// The scan running beside the run, if any: a run that fails ends the
-// process, and the process must not end under a thread that still reads.
-std::atomic<WarningScan*> running{nullptr};
-EndRunHandler previous_handler = nullptr;
-
-[[noreturn]] void end_after_scan(int status)
-{
-    // (A failure of the scan itself, an I/O error, just ends the process.)
-    WarningScan* scan = running.load();
-    if (scan != nullptr && !scan->is_scan_thread() && running.compare_exchange_strong(scan, nullptr)) scan->warnings();
-    if (previous_handler != nullptr) previous_handler(status);
-    std::exit(status);
-}
-
 }  // namespace
 
 WarningScan::WarningScan(std::string path) : path_(std::move(path))
 {
     if (available_cpus() < 2 || !plain_regular_file(path_)) return;
-    thread_ = std::thread([this] { warnings_ = structure_warnings(path_.c_str(), Selection{}); });
-    running = this;
-    previous_handler = current_end_run_handler();
-    set_end_run_handler(end_after_scan);
+    thread_ = std::thread([this] {
+        try {
+            warnings_ = structure_warnings(path_.c_str(), Selection{});
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+    });
 }
 
-WarningScan::~WarningScan() { finish(); }
+WarningScan::~WarningScan() { join(); }
 
-void WarningScan::finish()
+void WarningScan::join()
 {
-    if (thread_.joinable()) {
-        thread_.join();
-        done_ = true;
-        WarningScan* self = this;
-        if (running.compare_exchange_strong(self, nullptr)) set_end_run_handler(previous_handler);
-    }
+    if (!thread_.joinable()) return;
+    thread_.join();
+    done_ = true;
 }
 
 std::vector<std::string> WarningScan::warnings()
 {
-    finish();
+    join();
+    if (failure_) std::rethrow_exception(failure_);
     if (!done_) {
         warnings_ = structure_warnings(path_.c_str(), Selection{});
         done_ = true;

@@ -5,8 +5,10 @@
 // on a thread of its own from the start, while the reading passes (which
 // use one CPU) read the same file, so the run takes no longer than without
 // it. Elsewhere, or for input that is not a plain regular file (a pipe, a
-// gzip file, whose reading can fail), it runs after the run.
+// gzip file), it runs after the run. The owner joins the thread: at
+// warnings(), or when the scan goes out of scope because the run failed.
 
+#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,17 +23,17 @@ public:
     WarningScan(const WarningScan&) = delete;
     WarningScan& operator=(const WarningScan&) = delete;
 
-    // The warnings: the finished scan's, or a scan made now.
+    // The warnings: the finished scan's, or a scan made now. A scan that
+    // failed (an I/O error) throws its Failure here.
     std::vector<std::string> warnings();
-    // Whether the calling thread is this scan's own.
-    bool is_scan_thread() const { return thread_.get_id() == std::this_thread::get_id(); }
 
 private:
-    void finish();
+    void join();
 
     std::string path_;
     std::thread thread_;
     std::vector<std::string> warnings_;
+    std::exception_ptr failure_;
     bool done_ = false;
 };
 

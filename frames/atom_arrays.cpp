@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "frames/run_failure.h"
 #include "input/atom_records.h"
 #include "input/input_format.h"
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
 #include "pdb/pdb_fields.h"
+#include "support/failure.h"
 
 namespace quelvar::frames {
 
@@ -152,7 +152,6 @@ std::unique_ptr<PreparedStructure> prepare_arrays(const AtomArrays& atoms, const
 {
     ArrayRecords records;
     {
-        const CaptureMessages capture;
         const std::lock_guard<std::mutex> lock(store_mutex());
         records = records_from_arrays(atoms, selection, name);
     }
@@ -164,7 +163,6 @@ std::unique_ptr<PreparedStructure> prepare_arrays(const AtomArrays& atoms, const
 std::unique_ptr<PreparedStructure> prepare_file(const std::string& path, const Selection& selection,
                                                 std::vector<std::string>* warnings)
 {
-    const CaptureMessages capture;
     bool selected = selection.any();
     std::string records;
     std::vector<std::string> found;

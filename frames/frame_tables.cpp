@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "frames/run_failure.h"
 #include "prediction/couplings.h"
 #include "prediction/order_parameters.h"
 #include "support/error_reports.h"
+#include "support/failure.h"
 #include "support/messages.h"
 #include "support/output_path.h"
 
@@ -14,7 +14,6 @@ namespace quelvar::frames {
 void write_frame_tables(const std::string& folder, const std::vector<std::string>& residueNames,
                         const FrameValues& values)
 {
-    const CaptureMessages capture;
     const int n = static_cast<int>(residueNames.size());
     // The writers take offset arrays with rows 1..n.
     std::vector<char*> names(residueNames.size() + 1, nullptr);

@@ -13,7 +13,7 @@ namespace quelvar::frames {
 // same values: the program's writers, opened and closed through the
 // program's checked opening. residueNames: rows 1..n at index r - 1; values
 // as compute() fills them for n rows. A file that cannot be written throws
-// RunFailure with the program's report.
+// Failure with the program's report.
 void write_frame_tables(const std::string& folder, const std::vector<std::string>& residueNames,
                         const FrameValues& values);
 

@@ -19,10 +19,10 @@
 #include "frames/frame_tables.h"
 #include "frames/lane_sums.h"
 #include "frames/prepared_structure.h"
-#include "frames/run_failure.h"
 #include "pdb/pdb_fields.h"
 #include "prediction/contact_sums.h"
 #include "prediction/order_parameters.h"
+#include "support/failure.h"
 
 namespace quelvar::frames {
 namespace {
@@ -262,7 +262,7 @@ TEST(Frames, FailuresThrowTheProgramsMessage)
     try {
         PreparedStructure::read_file("/nonexistent/frame.pdb");
         FAIL() << "no exception";
-    } catch (const RunFailure& failure) {
+    } catch (const Failure& failure) {
         EXPECT_EQ(failure.kind(), FailureKind::File);
         EXPECT_EQ(failure.status(), 1);
         EXPECT_NE(std::string(failure.what()).find("Error opening pdb file."), std::string::npos) << failure.what();
@@ -271,13 +271,13 @@ TEST(Frames, FailuresThrowTheProgramsMessage)
     try {
         PreparedStructure::read_records("HETATM    1  O   HOH     1       0.000   0.000   0.000\n", "water", {}, 0);
         FAIL() << "no exception";
-    } catch (const RunFailure& failure) {
+    } catch (const Failure& failure) {
         EXPECT_EQ(failure.kind(), FailureKind::Input);
-        EXPECT_EQ(std::string(failure.what()),
+        EXPECT_EQ(failure.message(),
                   "ERROR> water: no ATOM record with a serial number of at least 1 before the end of the file or a "
                   "bare TER line.");
     }
-    EXPECT_EQ(stderr, before);
+    EXPECT_EQ(stderr, before);  // nothing replaces the stream
     // The process goes on, and the next structure is read as usual.
     const auto structure = PreparedStructure::read_records("ATOM      1  CA  ALA     1       0.000   0.000   0.000\n",
                                                            "one atom", {{1, 0}}, 1);

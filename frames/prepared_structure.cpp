@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "frames/lane_sums.h"
-#include "frames/run_failure.h"
 #include "geometry/torsions.h"
 #include "pdb/atom_names.h"
 #include "pdb/backbone_atoms.h"
@@ -19,6 +18,7 @@
 #include "prediction/order_parameters.h"
 #include "prediction/random_coil.h"
 #include "store/structure_store.h"
+#include "support/failure.h"
 #include "support/nr_arrays.h"
 #include "support/thread_count.h"
 
@@ -172,7 +172,6 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_passes(const std::str
 
 std::unique_ptr<PreparedStructure> PreparedStructure::read_file(const std::string& path)
 {
-    const CaptureMessages capture;
     const std::lock_guard<std::mutex> lock(store_mutex());
     const ServedText kept(path);  // a pipe's text, kept for the passes, goes with them
     return read_passes(path);
@@ -182,7 +181,6 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_records(std::string t
                                                                    std::vector<CoordinateSource> sources,
                                                                    std::size_t inputAtoms)
 {
-    const CaptureMessages capture;
     std::unique_ptr<PreparedStructure> structure;
     {
         const std::lock_guard<std::mutex> lock(store_mutex());
@@ -263,7 +261,6 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
 void PreparedStructure::compute(const float* xyz, const FrameValues& out, int threads, ContactSumsMethod sums)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const CaptureMessages capture;
     compute_in(*workspaces_.front(), xyz, out, threads, sums);
 }
 
@@ -272,7 +269,6 @@ void PreparedStructure::compute_frames(const float* xyz, std::size_t frameCount,
 {
     if (frameCount == 0) return;
     const std::lock_guard<std::mutex> lock(mutex_);
-    const CaptureMessages capture;
     const int wanted = threads > 0 ? threads : default_thread_count();
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(wanted), frameCount);
     const std::size_t frameSize = 3 * inputAtoms_;
@@ -292,7 +288,6 @@ void PreparedStructure::compute_frames(const float* xyz, std::size_t frameCount,
     std::exception_ptr failure;
     std::mutex failureMutex;
     auto work = [&](std::size_t w) {
-        const CaptureMessages workerCapture;
         try {
             for (std::size_t f = next++; f < frameCount; f = next++)
                 compute_in(*workspaces_[w], xyz + f * frameSize, frame_rows(out, f, residues), sumThreads, sums);

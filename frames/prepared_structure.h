@@ -23,9 +23,8 @@
 // frames of different structures (or different workspaces of one) are
 // computed at the same time.
 //
-// Failures are those of the program (its message on the C stream stderr,
-// then end_run); every entry point captures them and throws a RunFailure
-// (run_failure.h) with the message.
+// Failures are those of the program: a Failure (support/failure.h) with the
+// program's message.
 
 #include <cstddef>
 #include <memory>

@@ -34,15 +34,9 @@
 #include "prediction/order_parameters.h"
 #include "prediction/random_coil.h"
 #include "store/structure_store.h"
-#include "support/end_run.h"
+#include "support/failure.h"
 
 namespace {
-
-struct RunEnded {
-    int status;
-};
-
-[[noreturn]] void leave_run(int status) { throw RunEnded{status}; }
 
 // Larger tables are legal, but their cost grows with the numbers (a row of
 // "Jc_pred.tab" per residue number), not with the input; the tests run them.
@@ -54,7 +48,6 @@ std::string prepare_workspace()
 {
     char pattern[] = "/tmp/quelvar-fuzz-XXXXXX";
     if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-    quelvar::set_end_run_handler(leave_run);
     return std::string(pattern) + "/input.pdb";
 }
 
@@ -166,8 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     try {
         run_file(path.c_str(), mode);
-    } catch (const RunEnded& ended) {
-        if (ended.status != 1) std::abort();
+    } catch (const quelvar::Failure& failure) {
+        if (failure.status() != 1) std::abort();
     }
     quelvar::release_store();
     return 0;

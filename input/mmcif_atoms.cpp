@@ -12,7 +12,7 @@
 #include <gemmi/cif.hpp>
 
 #include "input/atom_records.h"
-#include "support/end_run.h"
+#include "support/failure.h"
 #include "support/messages.h"
 
 namespace quelvar::input {
@@ -23,8 +23,7 @@ namespace {
 
 [[noreturn]] void fail(const char* path, const std::string& reason)
 {
-    std::fprintf(stderr, messages::kErrorLine, path, reason.c_str());
-    end_run(1);
+    quelvar::fail(FailureKind::Input, messages::kErrorLine, path, reason.c_str());
 }
 
 // Columns of the table, in the order of the tags given to find().

@@ -6,15 +6,14 @@
 #include <string>
 
 #include "input/atom_records.h"
-#include "support/end_run.h"
+#include "support/failure.h"
 #include "support/messages.h"
 
 namespace quelvar::input {
 
 void parse_mmcif_atoms(std::string_view, const char* path, std::vector<AtomRecord>&)
 {
-    std::fprintf(stderr, messages::kErrorLine, path, messages::kMmcifNotBuilt);
-    end_run(1);
+    fail(FailureKind::Input, messages::kErrorLine, path, messages::kMmcifNotBuilt);
 }
 
 }  // namespace quelvar::input

@@ -9,7 +9,7 @@
 
 #include "input/atom_records.h"
 #include "pdb/pdb_input.h"
-#include "support/end_run.h"
+#include "support/failure.h"
 #include "support/messages.h"
 
 namespace quelvar {
@@ -18,10 +18,9 @@ namespace {
 
 using input::AtomRecord;
 
-[[noreturn]] void fail(const char* path, const std::string& reason)
+[[noreturn]] void fail(const char* path, const std::string& reason, FailureKind kind = FailureKind::Input)
 {
-    std::fprintf(stderr, messages::kErrorLine, path, reason.c_str());
-    end_run(1);
+    quelvar::fail(kind, messages::kErrorLine, path, reason.c_str());
 }
 
 // "1-10", or "1, 3, 7-9": runs of consecutive numbers joined.
@@ -109,7 +108,7 @@ void check_selection(const std::vector<AtomRecord>& atoms, const Selection& sele
 std::string read_structure_text(const char* path)
 {
     const std::unique_ptr<PdbInput> input = open_pdb_input(path);
-    if (input == nullptr) fail(path, messages::format(messages::kCannotOpen, std::strerror(errno)));
+    if (input == nullptr) fail(path, messages::format(messages::kCannotOpen, std::strerror(errno)), FailureKind::File);
     std::string text;
     std::size_t used = 0;
     for (;;) {

@@ -47,8 +47,8 @@
 // the eight columns and rounded to three decimals otherwise.
 //
 // A failure (a model or chain that is not in the file, an mmCIF file that
-// cannot be parsed) writes one line "ERROR> PATH: reason" to standard error
-// and ends the run through end_run(1).
+// cannot be parsed) throws a Failure whose text is one line
+// "ERROR> PATH: reason".
 
 #include <cstddef>
 #include <string>

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "support/end_run.h"
+#include "support/failure.h"
 #include "support/messages.h"
 
 namespace quelvar {
@@ -22,8 +22,7 @@ namespace {
 
 [[noreturn]] void report_read_error(const char* path, const char* reason)
 {
-    std::fprintf(stderr, messages::kReadError, path, reason);
-    end_run(1);
+    fail(FailureKind::File, messages::kReadError, path, reason);
 }
 
 // Plain text straight from the file descriptor.
@@ -137,10 +136,8 @@ const std::string& keep_whole_text(int fd, const char* path)
     std::unique_ptr<PdbInput> input = decompressing_input(fd, path);
     char buffer[1 << 16];
     while (const std::size_t got = input->read(buffer, sizeof buffer)) {
-        if (text.size() + got > kMaxStreamedInput) {
-            std::fprintf(stderr, messages::kStreamTooLarge, path, kMaxStreamedInput);
-            end_run(1);
-        }
+        if (text.size() + got > kMaxStreamedInput)
+            fail(FailureKind::Input, messages::kStreamTooLarge, path, kMaxStreamedInput);
         text.append(buffer, got);
     }
     return kept_texts()[path] = std::move(text);

@@ -10,7 +10,7 @@
 #include "pdb/pdb_fields.h"
 #include "pdb/pdb_input.h"
 #include "pdb/pdb_line_reader.h"
-#include "support/end_run.h"
+#include "support/failure.h"
 #include "support/messages.h"
 
 namespace quelvar {
@@ -46,11 +46,7 @@ void for_each_atom_line(PdbInput& input, Visit visit)
     }
 }
 
-[[noreturn]] void report_changed_file(const char* path)
-{
-    std::fprintf(stderr, messages::kFileChanged, path);
-    end_run(1);
-}
+[[noreturn]] void report_changed_file(const char* path) { fail(FailureKind::File, messages::kFileChanged, path); }
 
 // The first pass's open. Its failure report names the source file and line
 // of the call, taken from the call itself so no layout of the code can
@@ -61,9 +57,9 @@ std::unique_ptr<PdbInput> open_first_pass(const char* path, const char* callFile
     std::unique_ptr<PdbInput> input = open_pdb_input(path);
     if (input == nullptr) {
         const int reason = errno;
-        std::fprintf(stderr, messages::kOpenFailedFirstPass, callFile, callLine);
-        std::fprintf(stderr, messages::kOpenFailedReason, path, std::strerror(reason));
-        end_run(1);
+        throw Failure(FailureKind::File,
+                      messages::format(messages::kOpenFailedFirstPass, callFile, callLine) +
+                          messages::format(messages::kOpenFailedReason, path, std::strerror(reason)));
     }
     return input;
 }
@@ -84,10 +80,7 @@ int read_maxSerialNum(const char* path)
 int read_maxResNum(const char* path)
 {
     const std::unique_ptr<PdbInput> input = open_pdb_input(path);
-    if (input == nullptr) {
-        std::fputs(messages::kOpenFailedSecondPass, stderr);
-        end_run(1);
-    }
+    if (input == nullptr) throw Failure(FailureKind::File, messages::kOpenFailedSecondPass);
     bool any = false;
     int largest = 0;
     for_each_atom_line(*input, [&](const PaddedRecord& record) {
@@ -101,23 +94,14 @@ int read_maxResNum(const char* path)
 
 void require_usable_structure(const char* path, int serialNumMax, int resNumMax)
 {
-    if (serialNumMax < 1) {
-        std::fprintf(stderr, messages::kNoUsableSerial, path);
-        end_run(1);
-    }
-    if (resNumMax < 1) {
-        std::fprintf(stderr, messages::kNoUsableResidue, path);
-        end_run(1);
-    }
+    if (serialNumMax < 1) fail(FailureKind::Input, messages::kNoUsableSerial, path);
+    if (resNumMax < 1) fail(FailureKind::Input, messages::kNoUsableResidue, path);
 }
 
 int readpdb(const char* path, PdbAtom* table)
 {
     const std::unique_ptr<PdbInput> input = open_pdb_input(path);
-    if (input == nullptr) {
-        std::fputs(messages::kOpenFailedThirdPass, stderr);
-        end_run(1);
-    }
+    if (input == nullptr) throw Failure(FailureKind::File, messages::kOpenFailedThirdPass);
     for (int r = 1; r <= maxResNum; ++r) ResidueName[r][0] = '\0';
 
     int lastResNum = 0;

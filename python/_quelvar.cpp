@@ -22,8 +22,8 @@
 #include "frames/atom_arrays.h"
 #include "frames/frame_tables.h"
 #include "frames/prepared_structure.h"
-#include "frames/run_failure.h"
 #include "prediction/couplings.h"
+#include "support/failure.h"
 #include "support/thread_count.h"
 
 namespace py = pybind11;
@@ -215,16 +215,16 @@ PYBIND11_MODULE(_quelvar, m)
     py::register_exception_translator([](std::exception_ptr failure) {
         try {
             if (failure) std::rethrow_exception(failure);
-        } catch (const RunFailure& e) {
+        } catch (const Failure& e) {
             switch (e.kind()) {
                 case FailureKind::Memory:
-                    PyErr_SetString(PyExc_MemoryError, e.what());
+                    PyErr_SetString(PyExc_MemoryError, e.message().c_str());
                     return;
                 case FailureKind::File:
-                    PyErr_SetString(PyExc_OSError, e.what());
+                    PyErr_SetString(PyExc_OSError, e.message().c_str());
                     return;
                 case FailureKind::Input:
-                    PyErr_SetString(PyExc_ValueError, e.what());
+                    PyErr_SetString(PyExc_ValueError, e.message().c_str());
                     return;
             }
         }
@@ -276,7 +276,6 @@ PYBIND11_MODULE(_quelvar, m)
             const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements);
             const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
             py::gil_scoped_release release;
-            const CaptureMessages capture;
             const std::lock_guard<std::mutex> lock(store_mutex());
             return records_from_arrays(atoms, selection, "<arrays>").text;
         },

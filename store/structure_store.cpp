@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/end_run.h"
+#include "support/failure.h"
 #include "support/messages.h"
 #include "support/nr_arrays.h"
 #include "support/nrerror.h"
@@ -36,11 +36,7 @@ namespace {
 // be found when the store is released.
 char* residueNameCharacters = nullptr;
 
-[[noreturn]] void record_allocation_failure()
-{
-    std::fputs(messages::kRecordAllocationFailed, stderr);
-    end_run(1);
-}
+[[noreturn]] void record_allocation_failure() { throw Failure(FailureKind::Memory, messages::kRecordAllocationFailed); }
 
 }  // namespace
 

@@ -4,25 +4,20 @@
 #include <cstring>
 #include <string>
 
-#include "support/end_run.h"
+#include "support/failure.h"
 #include "support/messages.h"
 
 namespace quelvar {
 
-void nerror(const char* message)
+void nerror(const char* message, FailureKind kind)
 {
-    std::fputs(messages::kRuntimeErrorFirst, stderr);
-    std::fprintf(stderr, "%s\n", message);
-    std::fputs(messages::kExiting, stderr);
-    end_run(1);
+    throw Failure(kind, std::string(messages::kRuntimeErrorFirst) + message + "\n" + messages::kExiting);
 }
 
 void nerror_datei(const char* path)
 {
-    std::fputs(messages::kMissingFileFirst, stderr);
-    std::fprintf(stderr, messages::kMissingFile, path);
-    std::fputs(messages::kExiting, stderr);
-    end_run(1);
+    throw Failure(FailureKind::File, std::string(messages::kMissingFileFirst) +
+                                         messages::format(messages::kMissingFile, path) + messages::kExiting);
 }
 
 std::FILE* DateiOeffnen(const char* path, const char* mode)
@@ -37,7 +32,7 @@ void close_output_file(std::FILE* stream, const char* path)
     const bool writeFailed = std::ferror(stream) != 0;
     const bool closeFailed = std::fclose(stream) != 0;
     if (writeFailed || closeFailed) {
-        nerror(messages::format(messages::kWriteFailed, path).c_str());
+        nerror(messages::format(messages::kWriteFailed, path).c_str(), FailureKind::File);
     }
 }
 

@@ -3,20 +3,23 @@
 
 #include <cstdio>
 
+#include "support/failure.h"
+
 namespace quelvar {
 
-// Run-time error report on standard error, then exit status 1.
-[[noreturn]] void nerror(const char* message);
-// Missing-file report naming path, then exit status 1.
+// Run-time error report: throws a Failure (status 1) whose text is the three
+// lines "run-time error...", the message and "...now exiting to system...".
+[[noreturn]] void nerror(const char* message, FailureKind kind = FailureKind::Input);
+// Missing-file report naming path, thrown the same way (kind File).
 [[noreturn]] void nerror_datei(const char* path);
 
-// Opens path with mode; a file that cannot be opened (or created) ends the
-// run with the missing-file report. The caller closes the stream.
+// Opens path with mode; a file that cannot be opened (or created) fails
+// with the missing-file report. The caller closes the stream.
 std::FILE* DateiOeffnen(const char* path, const char* mode);
 
 // Closes an output stream and makes sure everything reached the file: a
-// write that failed (a full disk, say) ends the run through nerror naming
-// path instead of passing for success.
+// write that failed (a full disk, say) fails through nerror naming path
+// instead of passing for success.
 void close_output_file(std::FILE* stream, const char* path);
 
 // An output file written whole: opened through DateiOeffnen (mode "w"),

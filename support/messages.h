@@ -6,12 +6,14 @@
 //
 // printf formats: %s is a path unless said otherwise.
 
+#include <cstdarg>
 #include <string>
 
 namespace quelvar::messages {
 
 // A message filled in with printf's rules.
 [[gnu::format(printf, 1, 2)]] std::string format(const char* format, ...);
+std::string vformat(const char* format, std::va_list arguments);
 
 // File names of the two tables.
 inline constexpr char kCouplingTableFile[] = "Jc_pred.tab";

@@ -1,19 +1,15 @@
 #include "support/nrerror.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
-#include "support/end_run.h"
+#include "support/failure.h"
 #include "support/messages.h"
 
 namespace quelvar {
 
 void nrerror(const char* text)
 {
-    std::fputs(messages::kAllocationFirst, stderr);
-    std::fprintf(stderr, "%s\n", text);
-    std::fputs(messages::kExiting, stderr);
-    end_run(1);
+    throw Failure(FailureKind::Memory, std::string(messages::kAllocationFirst) + text + "\n" + messages::kExiting);
 }
 
 }  // namespace quelvar

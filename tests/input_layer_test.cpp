@@ -19,7 +19,7 @@
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
 #include "pdb/pdb_fields.h"
-#include "support/end_run.h"
+#include "support/failure.h"
 #include "tests/test_support.h"
 
 namespace quelvar {
@@ -431,7 +431,9 @@ TEST(SelectedRecordsDeathTest, FailuresNameTheFileAndWhatExists)
         const fs::path path = dir / c.file;
         if (!c.content.empty()) write_file(path, c.content);
         const std::string pattern = "^ERROR> " + regex_quoted(path.string() + ": " + c.reason);
-        EXPECT_EXIT(selected_records(path.c_str(), c.selection), ::testing::ExitedWithCode(1), pattern) << c.file;
+        EXPECT_EXIT(as_program([&] { selected_records(path.c_str(), c.selection); }), ::testing::ExitedWithCode(1),
+                    pattern)
+            << c.file;
     }
 }
 
@@ -506,23 +508,19 @@ TEST(SelectedRecords, MmcifColumns)
 }
 
 // A caller that runs inside a longer-lived process (the Python module, the
-// fuzzing harness) takes over at a failure instead of the process ending.
-TEST(SelectedRecords, FailureEndsTheRunThroughItsHandler)
+// fuzzing harness) catches a failure; the process goes on.
+TEST(SelectedRecords, FailureIsThrownAsAValue)
 {
-    struct Ended {
-        int status;
-    };
     TempDir dir;
     const fs::path path = dir / "fixture.pdb";
     write_file(path, fixture_pdb());
-    set_end_run_handler([](int status) { throw Ended{status}; });
     int status = -1;
     try {
         selected_records(path.c_str(), with_model(5));
-    } catch (const Ended& ended) {
-        status = ended.status;
+    } catch (const Failure& failure) {
+        status = failure.status();
+        EXPECT_EQ(failure.kind(), FailureKind::Input);
     }
-    set_end_run_handler(nullptr);
     EXPECT_EQ(status, 1);
 }
 

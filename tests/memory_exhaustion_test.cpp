@@ -66,12 +66,11 @@ TEST_F(MemoryExhaustion, EachAllocatorReportsWithItsOwnText)
         {"coordinate table", [] { allocation_Coord(1, 100'000'000); }, "^allocation failure in ivector\n$"},
     };
     for (const Case& c : cases) {
-        EXPECT_EXIT(
-            {
-                limit_address_space();
-                c.allocate();
-            },
-            ::testing::ExitedWithCode(1), c.message)
+        EXPECT_EXIT(as_program([&] {
+                        limit_address_space();
+                        c.allocate();
+                    }),
+                    ::testing::ExitedWithCode(1), c.message)
             << c.what;
     }
 }

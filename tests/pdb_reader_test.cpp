@@ -184,20 +184,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UsableStructureDeath, NamesTheFileAndExitsWithOne)
 {
-    EXPECT_EXIT(require_usable_structure("empty.pdb", 0, 0), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(as_program([&] { require_usable_structure("empty.pdb", 0, 0); }), ::testing::ExitedWithCode(1),
                 "^ERROR> empty.pdb: no ATOM record with a serial number of at least 1 before the end of the file "
                 "or a bare TER line.\n$");
-    EXPECT_EXIT(require_usable_structure("dna.pdb", 10, -73), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(as_program([&] { require_usable_structure("dna.pdb", 10, -73); }), ::testing::ExitedWithCode(1),
                 "^ERROR> dna.pdb: no ATOM record with a residue number of at least 1.\n$");
 }
 
 TEST(ReadPdbDeath, OpenFailureMessagesOfEachPass)
 {
-    EXPECT_EXIT(read_maxSerialNum("/nonexistent/x.pdb"), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(as_program([&] { read_maxSerialNum("/nonexistent/x.pdb"); }), ::testing::ExitedWithCode(1),
                 "^ERROR> pdb/read_pdb.cpp \\(line [0-9]+\\): Error opening pdb file.\n"
                 "ERROR> /nonexistent/x.pdb: No such file or directory\n$");
-    EXPECT_EXIT(read_maxResNum("/nonexistent/x.pdb"), ::testing::ExitedWithCode(1), "^Error opening pdb file.$");
-    EXPECT_EXIT(readpdb("/nonexistent/x.pdb", nullptr), ::testing::ExitedWithCode(1), "^Error opening file.$");
+    EXPECT_EXIT(as_program([&] { read_maxResNum("/nonexistent/x.pdb"); }), ::testing::ExitedWithCode(1),
+                "^Error opening pdb file.$");
+    EXPECT_EXIT(as_program([&] { readpdb("/nonexistent/x.pdb", nullptr); }), ::testing::ExitedWithCode(1),
+                "^Error opening file.$");
 }
 
 // Reads text into a store sized by the two scans, as a run does.

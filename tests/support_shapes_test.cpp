@@ -13,6 +13,7 @@
 #include "support/fill_routines.h"
 #include "support/nr_arrays.h"
 #include "support/nr_shapes.h"
+#include "tests/as_program.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -496,7 +497,7 @@ TEST(ShapeAllocationDeath, MemoryNoMachineHasEndsWithThreeLineReport)
         {"allocation failure 3 in f3tensor()", [] { f3tensor(1, 1 << 10, 1, 1 << 10, INT_MIN, INT_MAX); }},
     };
     for (const FailureCase& c : cases)
-        EXPECT_EXIT(c.request(), ::testing::ExitedWithCode(1), report(c.text, true)) << c.text;
+        EXPECT_EXIT(as_program([&] { c.request(); }), ::testing::ExitedWithCode(1), report(c.text, true)) << c.text;
 }
 
 TEST(ShapeAllocationDeath, RangesWithoutRoomAreRefusedLikeMissingMemory)
@@ -516,7 +517,8 @@ TEST(ShapeAllocationDeath, RangesWithoutRoomAreRefusedLikeMissingMemory)
         {"allocation failure 2 in f3tensor()", [] { f3tensor(1, 2, 2, 1, 1, 2); }},
         {"allocation failure 3 in f3tensor()", [] { f3tensor(1, 2, 1, 2, 3, 1); }},
     };
-    for (const FailureCase& c : cases) EXPECT_EXIT(c.request(), ::testing::ExitedWithCode(1), report(c.text)) << c.text;
+    for (const FailureCase& c : cases)
+        EXPECT_EXIT(as_program([&] { c.request(); }), ::testing::ExitedWithCode(1), report(c.text)) << c.text;
     free_matrix(a, 1, 3, 1, 3);
 }
 

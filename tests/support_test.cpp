@@ -65,17 +65,20 @@ TEST(OffsetMatrix, InitialisationFillsExactlyTheRange)
 TEST(OffsetArraysDeath, AllocationFailureEndsWithThreeLineReport)
 {
     // Ranges that cannot be laid out are refused like memory that cannot be had.
-    EXPECT_EXIT(vector(5, 1), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(as_program([&] { vector(5, 1); }), ::testing::ExitedWithCode(1),
                 "^Numerical Recipes run-time error...\nallocation failure in vector\\(\\)\n"
                 "...now exiting to system...\n$");
-    EXPECT_EXIT(matrix(1, 0, 1, 5), ::testing::ExitedWithCode(1), "allocation failure 1 in matrix\\(\\)\n");
-    EXPECT_EXIT(matrix(1, 2, 5, 1), ::testing::ExitedWithCode(1), "allocation failure 2 in matrix\\(\\)\n");
+    EXPECT_EXIT(as_program([&] { matrix(1, 0, 1, 5); }), ::testing::ExitedWithCode(1),
+                "allocation failure 1 in matrix\\(\\)\n");
+    EXPECT_EXIT(as_program([&] { matrix(1, 2, 5, 1); }), ::testing::ExitedWithCode(1),
+                "allocation failure 2 in matrix\\(\\)\n");
 }
 
 TEST(ErrorReportsDeath, ReportsAreThreeLinesAndStatusOne)
 {
-    EXPECT_EXIT(nerror(""), ::testing::ExitedWithCode(1), "^run-time error...\n\n...now exiting to system...\n$");
-    EXPECT_EXIT(nerror_datei("x.pdb"), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(as_program([&] { nerror(""); }), ::testing::ExitedWithCode(1),
+                "^run-time error...\n\n...now exiting to system...\n$");
+    EXPECT_EXIT(as_program([&] { nerror_datei("x.pdb"); }), ::testing::ExitedWithCode(1),
                 "^run-time errror...\n'x.pdb' - There is no such file!\n...now exiting to system...\n$");
 }
 
@@ -95,27 +98,26 @@ TEST(DateiOeffnenDeath, UnwritableFolderGivesMissingFileReport)
     TempDir dir;
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     testing::WorkingDirectory cwd(dir.path());
-    EXPECT_EXIT(DateiOeffnen("order_parameters.out", "w"), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(as_program([&] { DateiOeffnen("order_parameters.out", "w"); }), ::testing::ExitedWithCode(1),
                 "^run-time errror...\n'order_parameters.out' - There is no such file!\n"
                 "...now exiting to system...\n$");
 }
 
 TEST(DateiOeffnenDeath, MissingFolderGivesMissingFileReport)
 {
-    EXPECT_EXIT(DateiOeffnen("/nonexistent-folder/order_parameters.out", "w"), ::testing::ExitedWithCode(1),
-                "'/nonexistent-folder/order_parameters.out' - There is no such file!\n");
+    EXPECT_EXIT(as_program([&] { DateiOeffnen("/nonexistent-folder/order_parameters.out", "w"); }),
+                ::testing::ExitedWithCode(1), "'/nonexistent-folder/order_parameters.out' - There is no such file!\n");
 }
 
 TEST(CloseOutputFileDeath, WriteErrorIsNotSuccess)
 {
-    EXPECT_EXIT(
-        {
-            std::FILE* full = std::fopen("/dev/full", "w");
-            std::fputs("data that cannot be stored\n", full);
-            close_output_file(full, "Jc_pred.tab");
-        },
-        ::testing::ExitedWithCode(1),
-        "^run-time error...\nError writing file 'Jc_pred.tab'.\n...now exiting to system...\n$");
+    EXPECT_EXIT(as_program([&] {
+                    std::FILE* full = std::fopen("/dev/full", "w");
+                    std::fputs("data that cannot be stored\n", full);
+                    close_output_file(full, "Jc_pred.tab");
+                }),
+                ::testing::ExitedWithCode(1),
+                "^run-time error...\nError writing file 'Jc_pred.tab'.\n...now exiting to system...\n$");
 }
 
 TEST(Gleich, ComparesWholeStrings)

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/as_program.h"
+
 namespace quelvar::testing {
 
 // A fresh folder that is removed again with everything in it.
