@@ -17,50 +17,52 @@ namespace {
 
 const std::string kStructure = std::string(QUELVAR_BENCH_DATA) + "/5dfr_minimized.pdb";
 
-// Loads the structure into the store once for the whole program.
-bool load_structure()
+// The structure's tables, read once for the whole program (null when the
+// structure is not there).
+const quelvar::StoreTables* load_structure()
 {
-    static const bool loaded = [] {
-        if (!std::filesystem::exists(kStructure)) return false;
-        quelvar::maxSerialNum = quelvar::read_maxSerialNum(kStructure.c_str());
-        quelvar::maxResNum = quelvar::read_maxResNum(kStructure.c_str());
-        quelvar::allocate_store();
-        quelvar::readpdb(kStructure.c_str(), quelvar::pdb);
-        return true;
+    static const quelvar::StoreTables* store = [] {
+        if (!std::filesystem::exists(kStructure)) return static_cast<quelvar::StoreTables*>(nullptr);
+        return new quelvar::StoreTables(quelvar::read_store(quelvar::Source::file(kStructure)));
     }();
-    return loaded;
+    return store;
 }
 
 void BM_ContactSumsLiteral(benchmark::State& state)
 {
-    if (!load_structure()) return state.SkipWithError("structure not found");
+    const quelvar::StoreTables* store = load_structure();
+    if (store == nullptr) return state.SkipWithError("structure not found");
     for (auto _ : state) {
-        std::vector<float> hn(quelvar::maxResNum + 1, 0.0f), o(hn);
-        quelvar::contact_sums_reference(quelvar::pdb, quelvar::maxSerialNum, quelvar::maxResNum, hn.data(), o.data());
+        std::vector<float> hn(store->maxResNum + 1, 0.0f), o(hn);
+        quelvar::contact_sums_reference(store->pdb, store->maxSerialNum, store->maxResNum, hn.data(), o.data());
         benchmark::DoNotOptimize(hn.data());
     }
-    state.counters["atoms"] = quelvar::maxSerialNum;
+    state.counters["atoms"] = store->maxSerialNum;
 }
 BENCHMARK(BM_ContactSumsLiteral)->Unit(benchmark::kMillisecond);
 
 void BM_ContactSums(benchmark::State& state)
 {
-    if (!load_structure()) return state.SkipWithError("structure not found");
+    const quelvar::StoreTables* store = load_structure();
+    if (store == nullptr) return state.SkipWithError("structure not found");
     const int threads = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        std::vector<float> hn(quelvar::maxResNum + 1, 0.0f), o(hn);
-        quelvar::contact_sums(quelvar::pdb, quelvar::maxSerialNum, quelvar::maxResNum, hn.data(), o.data(), threads);
+        std::vector<float> hn(store->maxResNum + 1, 0.0f), o(hn);
+        quelvar::contact_sums(store->pdb, store->maxSerialNum, store->maxResNum, hn.data(), o.data(), threads);
         benchmark::DoNotOptimize(hn.data());
     }
-    state.counters["atoms"] = quelvar::maxSerialNum;
+    state.counters["atoms"] = store->maxSerialNum;
 }
 BENCHMARK(BM_ContactSums)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadPdb(benchmark::State& state)
 {
-    if (!load_structure()) return state.SkipWithError("structure not found");
-    for (auto _ : state) benchmark::DoNotOptimize(quelvar::readpdb(kStructure.c_str(), quelvar::pdb));
-    state.SetItemsProcessed(state.iterations() * quelvar::maxSerialNum);
+    const quelvar::StoreTables* loaded = load_structure();
+    if (loaded == nullptr) return state.SkipWithError("structure not found");
+    const quelvar::Source source = quelvar::Source::file(kStructure);
+    quelvar::StoreTables store(loaded->maxSerialNum, loaded->maxResNum);
+    for (auto _ : state) benchmark::DoNotOptimize(quelvar::readpdb(source, store));
+    state.SetItemsProcessed(state.iterations() * loaded->maxSerialNum);
 }
 BENCHMARK(BM_ReadPdb)->Unit(benchmark::kMillisecond);
 

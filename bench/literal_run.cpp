@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "driver/run.h"
+#include "support/failure.h"
 #include "support/messages.h"
 
 int main(int argc, char** argv)
@@ -14,8 +15,11 @@ int main(int argc, char** argv)
         return 1;
     }
     RunOptions options;
-    options.path = argv[1];
     options.sums = ContactSumsMethod::Literal;
-    run_structure(options);
+    try {
+        run_structure(Source::file(argv[1]), options);
+    } catch (const Failure& failure) {
+        return report_failure(failure);
+    }
     return 0;
 }

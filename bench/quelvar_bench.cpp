@@ -158,16 +158,13 @@ Row measure(const fs::path& input, const Options& options)
 
     // The reading passes, in process.
     const Clock::time_point readStart = Clock::now();
-    quelvar::maxSerialNum = quelvar::read_maxSerialNum(path.c_str());
-    quelvar::maxResNum = quelvar::read_maxResNum(path.c_str());
-    quelvar::allocate_store();
-    quelvar::readpdb(path.c_str(), quelvar::pdb);
+    const quelvar::StoreTables store = quelvar::read_store(quelvar::Source::file(path));
     row.read = seconds_since(readStart);
-    const int atoms = quelvar::maxSerialNum;
-    const int residues = quelvar::maxResNum;
+    const int atoms = store.maxSerialNum;
+    const int residues = store.maxResNum;
     row.atoms = atoms;
 
-    const std::vector<long> perResidue = queries_per_residue(quelvar::pdb, atoms, residues);
+    const std::vector<long> perResidue = queries_per_residue(store.pdb, atoms, residues);
     for (long q : perResidue) row.queries += q;
 
     // The literal sums: all of them, or those of the first residues.
@@ -182,7 +179,7 @@ Row measure(const fs::path& input, const Options& options)
     }
     Sums literal(literalResidues);
     const Clock::time_point literalStart = Clock::now();
-    quelvar::contact_sums_reference(quelvar::pdb, atoms, literalResidues, literal.hn.data(), literal.o.data());
+    quelvar::contact_sums_reference(store.pdb, atoms, literalResidues, literal.hn.data(), literal.o.data());
     row.literal = seconds_since(literalStart);
     if (row.literalSampled && literalQueries > 0) row.literal *= static_cast<double>(row.queries) / literalQueries;
 
@@ -192,7 +189,7 @@ Row measure(const fs::path& input, const Options& options)
         Sums fast(residues);
         const double t = best_of(options.repeat, [&] {
             fast = Sums(residues);
-            quelvar::contact_sums(quelvar::pdb, atoms, residues, fast.hn.data(), fast.o.data(), threads);
+            quelvar::contact_sums(store.pdb, atoms, residues, fast.hn.data(), fast.o.data(), threads);
         });
         (threads == 1 ? row.fast1 : row.fast2) = t;
         Sums part(literalResidues);
@@ -203,7 +200,6 @@ Row measure(const fs::path& input, const Options& options)
         const bool equal = part == literal;
         row.sumsEqual = threads == 1 ? equal : (row.sumsEqual && equal);
     }
-    quelvar::release_store();
 
     // The whole program, as processes, in scratch folders.
     const fs::path fastDir = options.work / "run-fast";

@@ -14,7 +14,6 @@
 #include "input/input_format.h"
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
-#include "pdb/pdb_input.h"
 #include "pdb/read_pdb.h"
 #include "support/error_reports.h"
 #include "support/failure.h"
@@ -68,32 +67,30 @@ int run_command(const CommandLine& command)
 
     require_output_folder(command.outputFolder);
     // Standard input is read once, into memory, by the first pass that opens it.
-    const std::string path = command.file == "-" ? "/dev/stdin" : command.file;
+    const Source file = Source::file(command.file == "-" ? "/dev/stdin" : command.file);
 
     RunOptions run;
-    run.path = path.c_str();
     run.outputFolder = command.outputFolder.empty() ? nullptr : command.outputFolder.c_str();
 
     // The classic run reads the file itself; only a selection option or an
-    // mmCIF file goes through the input layer's records.
+    // mmCIF file goes through the input layer's records, which the passes
+    // then read under the file's name.
     const bool selected =
-        command.selectionGiven || command.selection.any() || detect_file_format(path.c_str()) == InputFormat::Mmcif;
+        command.selectionGiven || command.selection.any() || detect_source_format(file) == InputFormat::Mmcif;
     if (selected) {
-        SelectedStructure structure = select_structure(path.c_str(), command.selection);
-        serve_text(path.c_str(), structure.records);
-        run_structure(run);
+        const SelectedStructure structure = select_structure(file, command.selection);
+        run_structure(Source::text(file.name(), structure.records), run);
         if (!command.writeInput.empty())
             write_output_file(command.writeInput.c_str(), [&](std::FILE* out) {
                 std::fwrite(structure.records.data(), 1, structure.records.size(), out);
             });
-        withdraw_text(path.c_str());
         if (!command.quiet) print_warnings(command.file, selected_structure_warnings(structure, command.selection));
     } else {
         std::optional<WarningScan> scan;
-        if (!command.quiet) scan.emplace(path);
-        run_structure(run);
+        if (!command.quiet) scan.emplace(file);
+        run_structure(file, run);
         if (!command.writeInput.empty())
-            write_output_file(command.writeInput.c_str(), [&](std::FILE* out) { copy_atom_lines(path.c_str(), out); });
+            write_output_file(command.writeInput.c_str(), [&](std::FILE* out) { copy_atom_lines(file, out); });
         if (scan) print_warnings(command.file, scan->warnings());
     }
     return 0;

@@ -9,23 +9,15 @@
 
 namespace quelvar {
 
-void run_structure(const RunOptions& options)
+void run_structure(const Source& source, const RunOptions& options)
 {
-    const char* path = options.path;
-    maxSerialNum = read_maxSerialNum(path);
-    maxResNum = read_maxResNum(path);
-    require_usable_structure(path, maxSerialNum, maxResNum);
-
-    allocate_store();
-
-    readpdb(path, pdb);
-    readCoord(pdb, maxResNum, maxSerialNum);
-    calcJcCaCbFree(maxResNum, JcCaCbFree);
-    calcPhiPsiOmega(Phi, Psi, maxResNum);
-    calcCouplings(maxResNum, options.outputFolder);
-    calc_S2(pdb, S2, maxSerialNum, maxResNum, {options.sums, options.threads, options.outputFolder});
-
-    release_store();
+    StoreTables store = read_store(source);
+    readCoord(store.pdb, store.maxResNum, store.maxSerialNum, store.backbone());
+    calcJcCaCbFree(store.maxResNum, store.ResidueName, store.JcCaCbFree);
+    calcPhiPsiOmega(store.backbone(), store.torsions(), store.maxResNum);
+    calcCouplings(store, store.maxResNum, options.outputFolder);
+    calc_S2(store.pdb, store.S2, store.maxSerialNum, store.maxResNum, store.ResidueName,
+            {options.sums, options.threads, options.outputFolder});
 }
 
 }  // namespace quelvar

@@ -1,19 +1,20 @@
 #pragma once
-// One run over one structure file: the program's whole sequence of stages.
+// One run over one structure: the program's whole sequence of stages.
 
+#include "pdb/source.h"
 #include "prediction/order_parameters.h"
 
 namespace quelvar {
 
 struct RunOptions {
-    const char* path = nullptr;          // the structure file the reading passes read
     const char* outputFolder = nullptr;  // where both tables go; null: the working directory
     ContactSumsMethod sums = ContactSumsMethod::Fast;
     int threads = 0;  // threads of the contact sums; 0: default_thread_count()
 };
 
-// Sizing, allocation of the store, reading, torsions, couplings, order
-// parameters, both tables, release. A failure throws a Failure.
-void run_structure(const RunOptions& options);
+// Sizing, the store's tables, reading, torsions, couplings, order
+// parameters, both tables. The run owns its tables; a failure throws a
+// Failure (what was allocated is given back on the way out).
+void run_structure(const Source& source, const RunOptions& options = {});
 
 }  // namespace quelvar

@@ -28,12 +28,13 @@ bool plain_regular_file(const std::string& path)
 
 }  // namespace
 
-WarningScan::WarningScan(std::string path) : path_(std::move(path))
+WarningScan::WarningScan(const Source& source) : source_(source)
 {
-    if (available_cpus() < 2 || !plain_regular_file(path_)) return;
-    thread_ = std::thread([this] {
+    if (!source.is_file() || available_cpus() < 2 || !plain_regular_file(source.name())) return;
+    const std::string path = source.name();
+    thread_ = std::thread([this, path] {
         try {
-            warnings_ = structure_warnings(path_.c_str(), Selection{});
+            warnings_ = structure_warnings(Source::file(path), Selection{});
         } catch (...) {
             failure_ = std::current_exception();
         }
@@ -54,7 +55,7 @@ std::vector<std::string> WarningScan::warnings()
     join();
     if (failure_) std::rethrow_exception(failure_);
     if (!done_) {
-        warnings_ = structure_warnings(path_.c_str(), Selection{});
+        warnings_ = structure_warnings(source_, Selection{});
         done_ = true;
     }
     return warnings_;

@@ -13,12 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "pdb/source.h"
+
 namespace quelvar {
 
 class WarningScan {
 public:
-    // Starts the scan of path now if it can run beside the run.
-    explicit WarningScan(std::string path);
+    // Starts the scan of source now if it can run beside the run: a plain
+    // regular file, which the scan opens by its own path.
+    explicit WarningScan(const Source& source);
     ~WarningScan();
     WarningScan(const WarningScan&) = delete;
     WarningScan& operator=(const WarningScan&) = delete;
@@ -30,7 +33,7 @@ public:
 private:
     void join();
 
-    std::string path_;
+    Source source_;
     std::thread thread_;
     std::vector<std::string> warnings_;
     std::exception_ptr failure_;

@@ -150,11 +150,7 @@ ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selec
 std::unique_ptr<PreparedStructure> prepare_arrays(const AtomArrays& atoms, const Selection& selection,
                                                   const std::string& name, std::vector<std::string>* warnings)
 {
-    ArrayRecords records;
-    {
-        const std::lock_guard<std::mutex> lock(store_mutex());
-        records = records_from_arrays(atoms, selection, name);
-    }
+    ArrayRecords records = records_from_arrays(atoms, selection, name);
     if (warnings != nullptr) *warnings = records.warnings;
     return PreparedStructure::read_records(std::move(records.text), name, std::move(records.sources),
                                            atoms.names.size());
@@ -163,24 +159,18 @@ std::unique_ptr<PreparedStructure> prepare_arrays(const AtomArrays& atoms, const
 std::unique_ptr<PreparedStructure> prepare_file(const std::string& path, const Selection& selection,
                                                 std::vector<std::string>* warnings)
 {
-    bool selected = selection.any();
-    std::string records;
+    const Source file = Source::file(path);
+    const bool selected = selection.any() || detect_source_format(file) == InputFormat::Mmcif;
     std::vector<std::string> found;
-    {
-        const std::lock_guard<std::mutex> lock(store_mutex());
-        if (!selected) selected = detect_file_format(path.c_str()) == InputFormat::Mmcif;
-        if (selected) {
-            const SelectedStructure structure = select_structure(path.c_str(), selection);
-            found = selected_structure_warnings(structure, selection);
-            records = structure.records;
-            withdraw_text(path.c_str());  // a pipe's text, kept by the layer's reading
-        } else {
-            found = structure_warnings(path.c_str(), selection);
-        }
+    std::unique_ptr<PreparedStructure> structure;
+    if (selected) {
+        SelectedStructure selectedStructure = select_structure(file, selection);
+        found = selected_structure_warnings(selectedStructure, selection);
+        structure = PreparedStructure::read_records(std::move(selectedStructure.records), path, {}, 0);
+    } else {
+        found = structure_warnings(file, selection);
+        structure = PreparedStructure::read_source(file);
     }
-    std::unique_ptr<PreparedStructure> structure =
-        selected ? PreparedStructure::read_records(std::move(records), path, {}, 0)
-                 : PreparedStructure::read_file(path);
     if (warnings != nullptr) *warnings = std::move(found);
     return structure;
 }

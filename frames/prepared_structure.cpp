@@ -12,7 +12,6 @@
 #include "geometry/torsions.h"
 #include "pdb/atom_names.h"
 #include "pdb/backbone_atoms.h"
-#include "pdb/pdb_input.h"
 #include "pdb/read_pdb.h"
 #include "prediction/couplings.h"
 #include "prediction/order_parameters.h"
@@ -24,16 +23,11 @@
 
 namespace quelvar::frames {
 
-std::mutex& store_mutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 // Every table of the store that a frame writes, owned. Allocated with the
 // store's own allocators, in the order of the run, so that a failure
 // reports what the program reports.
-struct PreparedStructure::Workspace : StoreTables {
+struct PreparedStructure::Workspace {
+    StoreTables tables;
     // The atoms readCoord can take (backbone names, residue numbers with a
     // row), in ascending serial order, as an atom table of their own
     // (entries 1..backboneSerial.size()), and the serial of each.
@@ -43,34 +37,31 @@ struct PreparedStructure::Workspace : StoreTables {
     std::vector<float> hnSum, oSum;
     LaneContactSums::Scratch scratch;
 
-    Workspace() = default;
-    Workspace(const Workspace&) = delete;
-    Workspace& operator=(const Workspace&) = delete;
-
-    // The tables for atoms and residues, allocated as the run allocates
-    // them (residue names only when asked for: the first workspace's serve
-    // every other).
-    void allocate(int atomCount, int residueCount, bool withResidueNames)
+    // The workspace of the tables the reading filled.
+    explicit Workspace(StoreTables read)
+        : tables(std::move(read)),
+          hnSum(static_cast<std::size_t>(tables.maxResNum) + 1),
+          oSum(static_cast<std::size_t>(tables.maxResNum) + 1)
     {
-        allocate_tables(*this, atomCount, residueCount, withResidueNames);
-        hnSum.resize(static_cast<std::size_t>(residueCount) + 1);
-        oSum.resize(static_cast<std::size_t>(residueCount) + 1);
     }
 
-    // A second workspace for the same structure: what the reading filled
-    // (the atom table, the base values, the coupling matrix with its
-    // markers) is copied; everything else a frame computes anew.
-    void copy_from(const Workspace& other)
+    // A second workspace for the same structure, its tables allocated as
+    // the run allocates them (without residue names: the first workspace's
+    // serve every other). What the reading filled (the atom table, the base
+    // values, the coupling matrix with its markers) is copied; everything
+    // else a frame computes anew.
+    explicit Workspace(const Workspace& other)
+        : Workspace(StoreTables(other.tables.maxSerialNum, other.tables.maxResNum, false))
     {
-        allocate(other.maxSerialNum, other.maxResNum, false);
-        const auto atomBytes = static_cast<std::size_t>(maxSerialNum) * sizeof(PdbAtom);
-        const auto rowBytes = static_cast<std::size_t>(maxResNum) * sizeof(float);
-        std::memcpy(pdb + 1, other.pdb + 1, atomBytes);
-        std::memcpy(JcCaCbFree + 1, other.JcCaCbFree + 1, rowBytes);
-        std::memcpy(&JCcalcMatrix[1][1], &other.JCcalcMatrix[1][1], 5 * rowBytes);  // rows are contiguous
+        const auto atomBytes = static_cast<std::size_t>(tables.maxSerialNum) * sizeof(PdbAtom);
+        const auto rowBytes = static_cast<std::size_t>(tables.maxResNum) * sizeof(float);
+        std::memcpy(tables.pdb + 1, other.tables.pdb + 1, atomBytes);
+        std::memcpy(tables.JcCaCbFree + 1, other.tables.JcCaCbFree + 1, rowBytes);
+        std::memcpy(&tables.JCcalcMatrix[1][1], &other.tables.JCcalcMatrix[1][1], 5 * rowBytes);  // rows are contiguous
         backbone = other.backbone;
         backboneSerial = other.backboneSerial;
     }
+    Workspace& operator=(const Workspace&) = delete;
 
     // readCoord reads an atom only when it has one of the five backbone
     // names and a residue number with a row, and takes the atoms in table
@@ -80,9 +71,9 @@ struct PreparedStructure::Workspace : StoreTables {
     {
         backbone.assign(1, PdbAtom{});
         backboneSerial.clear();
-        for (int a = 1; a <= maxSerialNum; ++a) {
-            const PdbAtom& atom = pdb[a];
-            if (atom.resNum < 1 || atom.resNum > maxResNum) continue;
+        for (int a = 1; a <= tables.maxSerialNum; ++a) {
+            const PdbAtom& atom = tables.pdb[a];
+            if (atom.resNum < 1 || atom.resNum > tables.maxResNum) continue;
             if (atom_names::is_amide_hydrogen(atom) || atom_names::is_named(atom, atom_names::kNitrogen) ||
                 atom_names::is_named(atom, atom_names::kAlphaCarbon) || atom_names::is_alpha_hydrogen(atom) ||
                 atom_names::is_named(atom, atom_names::kCarbonylCarbon)) {
@@ -91,8 +82,6 @@ struct PreparedStructure::Workspace : StoreTables {
             }
         }
     }
-
-    ~Workspace() { release_tables(*this); }
 };
 
 namespace {
@@ -101,37 +90,6 @@ namespace {
 // alone) the lanes are faster than the program's fast sums on this
 // project's machine; beyond, the fast sums pass over more and more of them.
 constexpr double kLanePairingsLimit = 1.5e6;
-
-// Points the store's globals at one workspace (and the residue names) for
-// the stages that find their tables by name; puts back what was there.
-// Held only under store_mutex().
-class StoreBinding {
-public:
-    StoreBinding(const PreparedStructure::Workspace& w, char** residueName) : saved_(bound_tables())
-    {
-        StoreTables tables = w;
-        tables.ResidueName = residueName;
-        bind_tables(tables);
-    }
-    StoreBinding(const StoreBinding&) = delete;
-    StoreBinding& operator=(const StoreBinding&) = delete;
-    ~StoreBinding() { bind_tables(saved_); }
-
-private:
-    StoreTables saved_;
-};
-
-// Takes a text served to the passes (or kept from a pipe) away again.
-class ServedText {
-public:
-    explicit ServedText(const std::string& name) : name_(name) {}
-    ~ServedText() { withdraw_text(name_.c_str()); }
-    ServedText(const ServedText&) = delete;
-    ServedText& operator=(const ServedText&) = delete;
-
-private:
-    const std::string& name_;
-};
 
 // The arrays of out advanced to frame f.
 FrameValues frame_rows(const FrameValues& out, std::size_t f, int residues)
@@ -147,47 +105,34 @@ PreparedStructure::PreparedStructure() = default;
 
 PreparedStructure::~PreparedStructure() = default;
 
-std::unique_ptr<PreparedStructure> PreparedStructure::read_passes(const std::string& name)
+std::unique_ptr<PreparedStructure> PreparedStructure::read_source(const Source& source)
 {
-    const char* path = name.c_str();
-    const int atoms = read_maxSerialNum(path);
-    const int residues = read_maxResNum(path);
-    require_usable_structure(path, atoms, residues);
-
     std::unique_ptr<PreparedStructure> structure(new PreparedStructure);
-    structure->workspaces_.push_back(std::make_unique<Workspace>());
+    structure->workspaces_.push_back(std::make_unique<Workspace>(read_store(source)));
     Workspace& w = *structure->workspaces_.front();
-    w.allocate(atoms, residues, true);
+    StoreTables& t = w.tables;
+    const int atoms = t.maxSerialNum;
+    const int residues = t.maxResNum;
 
-    const StoreBinding binding(w, w.ResidueName);
-    readpdb(path, w.pdb);
-    calcJcCaCbFree(residues, w.JcCaCbFree);
+    calcJcCaCbFree(residues, t.ResidueName, t.JcCaCbFree);
     w.select_backbone();
     // Small structures take the contact sums of the lanes (lane_sums.h),
     // where the program's fast sums can pass over few pairings.
-    auto lanes = std::make_unique<LaneContactSums>(w.pdb, atoms, residues);
+    auto lanes = std::make_unique<LaneContactSums>(t.pdb, atoms, residues);
     if (lanes->pairings() <= kLanePairingsLimit) structure->lanes_ = std::move(lanes);
     return structure;
 }
 
 std::unique_ptr<PreparedStructure> PreparedStructure::read_file(const std::string& path)
 {
-    const std::lock_guard<std::mutex> lock(store_mutex());
-    const ServedText kept(path);  // a pipe's text, kept for the passes, goes with them
-    return read_passes(path);
+    return read_source(Source::file(path));
 }
 
 std::unique_ptr<PreparedStructure> PreparedStructure::read_records(std::string text, const std::string& name,
                                                                    std::vector<CoordinateSource> sources,
                                                                    std::size_t inputAtoms)
 {
-    std::unique_ptr<PreparedStructure> structure;
-    {
-        const std::lock_guard<std::mutex> lock(store_mutex());
-        serve_text(name.c_str(), std::move(text));
-        const ServedText served(name);
-        structure = read_passes(name);
-    }
+    std::unique_ptr<PreparedStructure> structure = read_source(Source::text(name, std::move(text)));
     for (const CoordinateSource& source : sources)
         if (source.serial < 1 || source.serial > structure->atom_count() || source.input >= inputAtoms)
             throw std::invalid_argument("a coordinate source outside the atom table or the frame");
@@ -196,31 +141,30 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_records(std::string t
     return structure;
 }
 
-int PreparedStructure::atom_count() const { return workspaces_.front()->maxSerialNum; }
+int PreparedStructure::atom_count() const { return workspaces_.front()->tables.maxSerialNum; }
 
-int PreparedStructure::residue_count() const { return workspaces_.front()->maxResNum; }
+int PreparedStructure::residue_count() const { return workspaces_.front()->tables.maxResNum; }
 
 std::string PreparedStructure::residue_name(int r) const { return residue_name_rows()[r]; }
 
-char* const* PreparedStructure::residue_name_rows() const { return workspaces_.front()->ResidueName; }
+char* const* PreparedStructure::residue_name_rows() const { return workspaces_.front()->tables.ResidueName; }
 
-const PdbAtom* PreparedStructure::atom_table() const { return workspaces_.front()->pdb; }
+const PdbAtom* PreparedStructure::atom_table() const { return workspaces_.front()->tables.pdb; }
 
 bool PreparedStructure::lane_sums(Workspace& w) const
 {
     std::fill(w.hnSum.begin(), w.hnSum.end(), 0.0f);
     std::fill(w.oSum.begin(), w.oSum.end(), 0.0f);
-    if (!lanes_->compute(w.pdb, w.hnSum.data(), w.oSum.data(), w.scratch)) return false;
-    order_parameters_from_sums(w.pdb, w.maxSerialNum, w.maxResNum, w.hnSum.data(), w.oSum.data(), w.S2);
+    const StoreTables& t = w.tables;
+    if (!lanes_->compute(t.pdb, w.hnSum.data(), w.oSum.data(), w.scratch)) return false;
+    order_parameters_from_sums(t.pdb, t.maxSerialNum, t.maxResNum, w.hnSum.data(), w.oSum.data(), t.S2);
     return true;
 }
 
 PreparedStructure::Workspace& PreparedStructure::workspace(std::size_t index)
 {
     while (workspaces_.size() <= index) {
-        auto copy = std::make_unique<Workspace>();
-        copy->copy_from(*workspaces_.front());
-        workspaces_.push_back(std::move(copy));
+        workspaces_.push_back(std::make_unique<Workspace>(*workspaces_.front()));
     }
     return *workspaces_[index];
 }
@@ -228,33 +172,30 @@ PreparedStructure::Workspace& PreparedStructure::workspace(std::size_t index)
 void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameValues& out, int threads,
                                    ContactSumsMethod sums)
 {
+    StoreTables& t = w.tables;
     if (xyz != nullptr) {
         for (const CoordinateSource& source : sources_) {
             const float* point = xyz + 3 * source.input;
-            w.pdb[source.serial].coord = Coord{point[0], point[1], point[2]};
+            t.pdb[source.serial].coord = Coord{point[0], point[1], point[2]};
         }
     }
     for (std::size_t i = 0; i < w.backboneSerial.size(); ++i)
-        w.backbone[i + 1].coord = w.pdb[w.backboneSerial[i]].coord;
-    {
-        const std::lock_guard<std::mutex> lock(store_mutex());
-        const StoreBinding binding(w, workspaces_.front()->ResidueName);
-        readCoord(w.backbone.data(), w.maxResNum, static_cast<int>(w.backboneSerial.size()));
-        calcPhiPsiOmega(w.Phi, w.Psi, w.maxResNum);
-        predict_couplings(w.maxResNum);
-    }
+        w.backbone[i + 1].coord = t.pdb[w.backboneSerial[i]].coord;
+    readCoord(w.backbone.data(), t.maxResNum, static_cast<int>(w.backboneSerial.size()), t.backbone());
+    calcPhiPsiOmega(t.backbone(), t.torsions(), t.maxResNum);
+    predict_couplings(t.torsions(), t.JcCaCbFree, t.JCcalcMatrix, t.maxResNum);
     if (!(sums == ContactSumsMethod::Fast && lanes_ != nullptr && lane_sums(w))) {
-        compute_S2(w.pdb, w.S2, w.maxSerialNum, w.maxResNum, {sums, threads, nullptr});
+        compute_S2(t.pdb, t.S2, t.maxSerialNum, t.maxResNum, {sums, threads, nullptr});
     }
 
-    for (int r = 1; r <= w.maxResNum; ++r) {
+    for (int r = 1; r <= t.maxResNum; ++r) {
         const std::size_t i = static_cast<std::size_t>(r - 1);
-        out.phi[i] = w.Phi[r];
-        out.psi[i] = w.Psi[r];
-        out.omega[i] = w.Ome[r];
-        out.theta[i] = w.Theta[r];
-        for (int k = 1; k <= 5; ++k) out.couplings[5 * i + static_cast<std::size_t>(k - 1)] = w.JCcalcMatrix[r][k];
-        out.s2[i] = w.S2[r];
+        out.phi[i] = t.Phi[r];
+        out.psi[i] = t.Psi[r];
+        out.omega[i] = t.Ome[r];
+        out.theta[i] = t.Theta[r];
+        for (int k = 1; k <= 5; ++k) out.couplings[5 * i + static_cast<std::size_t>(k - 1)] = t.JCcalcMatrix[r][k];
+        out.s2[i] = t.S2[r];
     }
 }
 

@@ -16,12 +16,10 @@
 // last step from the sums to S2); larger ones take the program's own
 // compute_S2.
 //
-// The stages find most tables through the process-wide globals of the
-// store. One mutex guards them: while a frame's backbone, torsions and
-// couplings are computed, the globals point at that structure's tables.
-// compute_S2 takes every table as an argument and runs outside the lock, so
-// frames of different structures (or different workspaces of one) are
-// computed at the same time.
+// Every stage takes the tables it reads and writes as arguments, and each
+// workspace owns a full set of tables, so frames of different structures,
+// or of one structure in different workspaces, are computed at the same
+// time on different threads without any lock between them.
 //
 // Failures are those of the program: a Failure (support/failure.h) with the
 // program's message.
@@ -34,6 +32,7 @@
 #include <vector>
 
 #include "frames/lane_sums.h"
+#include "pdb/source.h"
 #include "prediction/order_parameters.h"
 #include "store/records.h"
 
@@ -65,8 +64,10 @@ public:
     // The reading passes over the file at path, as the program reads it;
     // frames are not taken (compute with the file's own coordinates).
     static std::unique_ptr<PreparedStructure> read_file(const std::string& path);
+    // The same for any source (a file, or PDB records text under a name).
+    static std::unique_ptr<PreparedStructure> read_source(const Source& source);
 
-    // The reading passes over PDB records text served under name (which the
+    // The reading passes over PDB records text under name (which the
     // messages show). A frame holds inputAtoms points; each source names the
     // entry of the atom table that one of them feeds. Records text that
     // names a serial no source names keeps the text's coordinates.
@@ -112,7 +113,6 @@ public:
 
 private:
     PreparedStructure();
-    static std::unique_ptr<PreparedStructure> read_passes(const std::string& name);
     void compute_in(Workspace& workspace, const float* xyz, const FrameValues& out, int threads,
                     ContactSumsMethod sums);
     Workspace& workspace(std::size_t index);
@@ -124,9 +124,5 @@ private:
     std::size_t inputAtoms_ = 0;
     std::mutex mutex_;  // one computation at a time on this structure's workspaces
 };
-
-// The process-wide lock of the structure store's globals, for anything
-// else that runs the program's stages in this process.
-std::mutex& store_mutex();
 
 }  // namespace quelvar::frames

@@ -12,8 +12,17 @@ bool present(const Coord& atom) { return atom.x != DEFAULTVALUE; }
 
 }  // namespace
 
-void calcPhiPsiOmega(float* phi, float* psi, int residueCount)
+void calcPhiPsiOmega(const BackboneCoords& backbone, const Torsions& torsions, int residueCount)
 {
+    const Coord* const Hn_Coord = backbone.Hn_Coord;
+    const Coord* const N_Coord = backbone.N_Coord;
+    const Coord* const Ca_Coord = backbone.Ca_Coord;
+    const Coord* const Ha_Coord = backbone.Ha_Coord;
+    const Coord* const Co_Coord = backbone.Co_Coord;
+    float* const phi = torsions.Phi;
+    float* const psi = torsions.Psi;
+    float* const Ome = torsions.Ome;
+    float* const Theta = torsions.Theta;
     const int n = residueCount;
     for (int i = 1; i <= n; ++i) {
         phi[i] = DEFAULTVALUE;

@@ -3,8 +3,6 @@
 #include <memory>
 #include <string>
 
-#include "pdb/pdb_input.h"
-
 namespace quelvar {
 
 namespace {
@@ -35,9 +33,9 @@ InputFormat detect_input_format(std::string_view text)
     return InputFormat::Mmcif;
 }
 
-InputFormat detect_file_format(const char* path)
+InputFormat detect_source_format(const Source& source)
 {
-    const std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    const std::unique_ptr<PdbInput> input = source.open();
     if (input == nullptr) return InputFormat::Pdb;
     std::string head(std::size_t{1} << 16, '\0');
     std::size_t used = 0;

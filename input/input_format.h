@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "pdb/source.h"
+
 namespace quelvar {
 
 enum class InputFormat { Pdb, Mmcif };
@@ -13,9 +15,9 @@ enum class InputFormat { Pdb, Mmcif };
 // still read by it. The first few kilobytes of the text are enough.
 InputFormat detect_input_format(std::string_view text);
 
-// The format of the file at path (plain or gzip-compressed), from its first
-// 64 KiB; Pdb when the file cannot be opened, so that the classic reading
-// reports that with its own message.
-InputFormat detect_file_format(const char* path);
+// The format of a source (a file plain or gzip-compressed, or a text), from
+// its first 64 KiB; Pdb when a file cannot be opened, so that the classic
+// reading reports that with its own message.
+InputFormat detect_source_format(const Source& source);
 
 }  // namespace quelvar

@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "input/atom_records.h"
-#include "pdb/pdb_input.h"
 #include "support/failure.h"
 #include "support/messages.h"
 
@@ -105,10 +104,11 @@ void check_selection(const std::vector<AtomRecord>& atoms, const Selection& sele
 
 }  // namespace
 
-std::string read_structure_text(const char* path)
+std::string read_structure_text(const Source& source)
 {
-    const std::unique_ptr<PdbInput> input = open_pdb_input(path);
-    if (input == nullptr) fail(path, messages::format(messages::kCannotOpen, std::strerror(errno)), FailureKind::File);
+    const std::unique_ptr<PdbInput> input = source.open();
+    if (input == nullptr)
+        fail(source.name().c_str(), messages::format(messages::kCannotOpen, std::strerror(errno)), FailureKind::File);
     std::string text;
     std::size_t used = 0;
     for (;;) {
@@ -178,15 +178,15 @@ SelectedStructure select_structure_text(std::string_view text, InputFormat forma
     return result;
 }
 
-SelectedStructure select_structure(const char* path, const Selection& selection)
+SelectedStructure select_structure(const Source& source, const Selection& selection)
 {
-    const std::string text = read_structure_text(path);
-    return select_structure_text(text, detect_input_format(text), path, selection);
+    const std::string text = read_structure_text(source);
+    return select_structure_text(text, detect_input_format(text), source.name().c_str(), selection);
 }
 
-std::string selected_records(const char* path, const Selection& selection)
+std::string selected_records(const Source& source, const Selection& selection)
 {
-    return select_structure(path, selection).records;
+    return select_structure(source, selection).records;
 }
 
 }  // namespace quelvar

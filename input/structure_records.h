@@ -57,6 +57,7 @@
 
 #include "input/input_format.h"
 #include "input/selection.h"
+#include "pdb/source.h"
 
 namespace quelvar {
 
@@ -71,17 +72,18 @@ struct SelectedStructure {
     long namesRealigned = 0;             // atom names moved from column 13 to 14
 };
 
-// Reads the whole file (plain or gzip-compressed, also a pipe) and selects.
-SelectedStructure select_structure(const char* path, const Selection& selection);
-// The same for text already read; path names the file in messages.
-SelectedStructure select_structure_text(std::string_view text, InputFormat format, const char* path,
+// Reads the whole source (a file plain or gzip-compressed, also a pipe, or
+// a text) and selects.
+SelectedStructure select_structure(const Source& source, const Selection& selection);
+// The same for text already read; name names it in messages.
+SelectedStructure select_structure_text(std::string_view text, InputFormat format, const char* name,
                                         const Selection& selection);
 
 // The records alone.
-std::string selected_records(const char* path, const Selection& selection);
+std::string selected_records(const Source& source, const Selection& selection);
 
-// The whole text of a file, decompressed; a file that cannot be opened
-// ends the run with a message naming path and the system's reason.
-std::string read_structure_text(const char* path);
+// The whole text of a source, decompressed; a file that cannot be opened
+// fails with a message naming it and the system's reason.
+std::string read_structure_text(const Source& source);
 
 }  // namespace quelvar

@@ -306,14 +306,14 @@ std::vector<std::string> selected_structure_warnings(const SelectedStructure& se
     return scan.warnings(selection, selected.modelCount, selected.alternateLocationsLeftOut);
 }
 
-std::vector<std::string> structure_warnings(const char* path, const Selection& selection)
+std::vector<std::string> structure_warnings(const Source& source, const Selection& selection)
 {
-    if (detect_file_format(path) == InputFormat::Pdb && !selection.any()) {
-        const std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    if (detect_source_format(source) == InputFormat::Pdb && !selection.any()) {
+        const std::unique_ptr<PdbInput> input = source.open();
         if (input == nullptr) return {};
         return classic_structure_warnings(*input);
     }
-    return selected_structure_warnings(select_structure(path, selection), selection);
+    return selected_structure_warnings(select_structure(source, selection), selection);
 }
 
 }  // namespace quelvar

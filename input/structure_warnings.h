@@ -11,16 +11,16 @@
 
 #include "input/selection.h"
 #include "input/structure_records.h"
-#include "pdb/pdb_input.h"
+#include "pdb/source.h"
 
 namespace quelvar {
 
-// The warnings of a run of path with selection. A PDB file without a
+// The warnings of a run of source with selection. A PDB text without a
 // selection is scanned as the classic reading passes read it, in one pass
-// over the text; otherwise the file is selected again (select_structure)
+// over the text; otherwise the source is selected again (select_structure)
 // and the selected records are examined. An empty list when the file
 // cannot be opened.
-std::vector<std::string> structure_warnings(const char* path, const Selection& selection);
+std::vector<std::string> structure_warnings(const Source& source, const Selection& selection);
 
 // The warnings of a classic run over input (a PDB file read by the passes).
 std::vector<std::string> classic_structure_warnings(PdbInput& input);

@@ -6,8 +6,13 @@ namespace quelvar {
 
 using namespace atom_names;
 
-void readCoord(const PdbAtom* table, int residueCount, int atomCount)
+void readCoord(const PdbAtom* table, int residueCount, int atomCount, const BackboneCoords& backbone)
 {
+    Coord* const Hn_Coord = backbone.Hn_Coord;
+    Coord* const N_Coord = backbone.N_Coord;
+    Coord* const Ca_Coord = backbone.Ca_Coord;
+    Coord* const Ha_Coord = backbone.Ha_Coord;
+    Coord* const Co_Coord = backbone.Co_Coord;
     const Coord missing{DEFAULTVALUE, DEFAULTVALUE, DEFAULTVALUE};
     for (int i = 1; i <= residueCount; ++i) {
         Hn_Coord[i] = missing;

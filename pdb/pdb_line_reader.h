@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "pdb/pdb_input.h"
+#include "pdb/source.h"
 
 namespace quelvar {
 

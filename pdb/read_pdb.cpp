@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "pdb/pdb_fields.h"
-#include "pdb/pdb_input.h"
 #include "pdb/pdb_line_reader.h"
 #include "support/failure.h"
 #include "support/messages.h"
@@ -46,29 +45,32 @@ void for_each_atom_line(PdbInput& input, Visit visit)
     }
 }
 
-[[noreturn]] void report_changed_file(const char* path) { fail(FailureKind::File, messages::kFileChanged, path); }
+[[noreturn]] void report_changed_file(const Source& source)
+{
+    fail(FailureKind::File, messages::kFileChanged, source.name().c_str());
+}
 
 // The first pass's open. Its failure report names the source file and line
 // of the call, taken from the call itself so no layout of the code can
 // separate them, and then, on a line of its own, the path and the reason.
-std::unique_ptr<PdbInput> open_first_pass(const char* path, const char* callFile = __builtin_FILE(),
+std::unique_ptr<PdbInput> open_first_pass(const Source& source, const char* callFile = __builtin_FILE(),
                                           int callLine = __builtin_LINE())
 {
-    std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    std::unique_ptr<PdbInput> input = source.open();
     if (input == nullptr) {
         const int reason = errno;
         throw Failure(FailureKind::File,
                       messages::format(messages::kOpenFailedFirstPass, callFile, callLine) +
-                          messages::format(messages::kOpenFailedReason, path, std::strerror(reason)));
+                          messages::format(messages::kOpenFailedReason, source.name().c_str(), std::strerror(reason)));
     }
     return input;
 }
 
 }  // namespace
 
-int read_maxSerialNum(const char* path)
+int read_maxSerialNum(const Source& source)
 {
-    const std::unique_ptr<PdbInput> input = open_first_pass(path);
+    const std::unique_ptr<PdbInput> input = open_first_pass(source);
     int largest = 0;
     for_each_atom_line(*input, [&](const PaddedRecord& record) {
         const int serial = serial_of(record);
@@ -77,9 +79,9 @@ int read_maxSerialNum(const char* path)
     return largest;
 }
 
-int read_maxResNum(const char* path)
+int read_maxResNum(const Source& source)
 {
-    const std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    const std::unique_ptr<PdbInput> input = source.open();
     if (input == nullptr) throw Failure(FailureKind::File, messages::kOpenFailedSecondPass);
     bool any = false;
     int largest = 0;
@@ -92,16 +94,19 @@ int read_maxResNum(const char* path)
     return largest;
 }
 
-void require_usable_structure(const char* path, int serialNumMax, int resNumMax)
+void require_usable_structure(const Source& source, int serialNumMax, int resNumMax)
 {
-    if (serialNumMax < 1) fail(FailureKind::Input, messages::kNoUsableSerial, path);
-    if (resNumMax < 1) fail(FailureKind::Input, messages::kNoUsableResidue, path);
+    if (serialNumMax < 1) fail(FailureKind::Input, messages::kNoUsableSerial, source.name().c_str());
+    if (resNumMax < 1) fail(FailureKind::Input, messages::kNoUsableResidue, source.name().c_str());
 }
 
-int readpdb(const char* path, PdbAtom* table)
+int readpdb(const Source& source, StoreTables& store)
 {
-    const std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    const std::unique_ptr<PdbInput> input = source.open();
     if (input == nullptr) throw Failure(FailureKind::File, messages::kOpenFailedThirdPass);
+    const int maxSerialNum = store.maxSerialNum;
+    const int maxResNum = store.maxResNum;
+    char** ResidueName = store.ResidueName;
     for (int r = 1; r <= maxResNum; ++r) ResidueName[r][0] = '\0';
 
     int lastResNum = 0;
@@ -111,9 +116,9 @@ int readpdb(const char* path, PdbAtom* table)
         const int resNum = residue_number_of(record);
         // The sizing scans saw every usable line; a larger number means the
         // file was rewritten between the passes.
-        if (s > maxSerialNum || resNum > maxResNum) report_changed_file(path);
+        if (s > maxSerialNum || resNum > maxResNum) report_changed_file(source);
 
-        PdbAtom& atom = table[s];
+        PdbAtom& atom = store.pdb[s];
         std::memcpy(atom.atomName, at_column(record, kAtomNameColumn), 4);
         atom.atomName[4] = '\0';
         std::memcpy(atom.resName, at_column(record, kResNameColumn), 3);
@@ -128,9 +133,19 @@ int readpdb(const char* path, PdbAtom* table)
     return lastResNum;
 }
 
-bool copy_atom_lines(const char* path, std::FILE* out)
+StoreTables read_store(const Source& source)
 {
-    const std::unique_ptr<PdbInput> input = open_pdb_input(path);
+    const int serials = read_maxSerialNum(source);
+    const int residues = read_maxResNum(source);
+    require_usable_structure(source, serials, residues);
+    StoreTables store(serials, residues);
+    readpdb(source, store);
+    return store;
+}
+
+bool copy_atom_lines(const Source& source, std::FILE* out)
+{
+    const std::unique_ptr<PdbInput> input = source.open();
     if (input == nullptr) return false;
     PdbLineReader reader(*input);
     std::string_view piece;

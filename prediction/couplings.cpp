@@ -5,7 +5,6 @@
 #include <string>
 
 #include "geometry/geometry_primitives.h"
-#include "store/structure_store.h"
 #include "support/error_reports.h"
 #include "support/messages.h"
 #include "support/output_path.h"
@@ -72,8 +71,11 @@ double coupling_value(int column, float phi, float psi, float theta, float base)
     }
 }
 
-void predict_couplings(int n)
+void predict_couplings(const Torsions& angles, const float* JcCaCbFree, float** JCcalcMatrix, int n)
 {
+    const float* const Phi = angles.Phi;
+    const float* const Psi = angles.Psi;
+    const float* const Theta = angles.Theta;
     for (int i = 1; i <= n; ++i) {
         float* J = JCcalcMatrix[i];
         J[1] = static_cast<float>(coupling_HnHa(Theta[i]));
@@ -85,7 +87,10 @@ void predict_couplings(int n)
     }
 }
 
-CouplingRows store_coupling_rows(int n) { return {n, ResidueName, JCcalcMatrix, Phi, Psi, Ome, Theta}; }
+CouplingRows store_coupling_rows(const StoreTables& store, int n)
+{
+    return {n, store.ResidueName, store.JCcalcMatrix, store.Phi, store.Psi, store.Ome, store.Theta};
+}
 
 void write_coupling_table(std::FILE* out, const CouplingRows& rows)
 {
@@ -102,11 +107,11 @@ void write_coupling_table(std::FILE* out, const CouplingRows& rows)
     }
 }
 
-void calcCouplings(int n, const char* folder)
+void calcCouplings(StoreTables& store, int n, const char* folder)
 {
-    predict_couplings(n);
+    predict_couplings(store.torsions(), store.JcCaCbFree, store.JCcalcMatrix, n);
     const std::string path = output_path(folder, messages::kCouplingTableFile);
-    write_output_file(path.c_str(), [n](std::FILE* out) { write_coupling_table(out, store_coupling_rows(n)); });
+    write_output_file(path.c_str(), [&](std::FILE* out) { write_coupling_table(out, store_coupling_rows(store, n)); });
 }
 
 }  // namespace quelvar

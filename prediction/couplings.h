@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "store/structure_store.h"
+
 namespace quelvar {
 
 // The torsions a coupling relation reads. Every relation is evaluated for
@@ -31,10 +33,11 @@ inline constexpr CouplingDefinition kCouplings[5] = {
 // One value of each relation (exposed for the tests of the table above).
 double coupling_value(int column, float phi, float psi, float theta, float base);
 
-// Predicts the five couplings of residues 1..n from Theta, Phi, Psi and
-// JcCaCbFree into JCcalcMatrix; a residue without a base value keeps the
-// marker in column 4.
-void predict_couplings(int n);
+// Predicts the five couplings of residues 1..n from the torsions Theta, Phi
+// and Psi and the base values JcCaCbFree into JCcalcMatrix (rows 1..n,
+// columns 1..5); a residue without a base value keeps the marker in
+// column 4.
+void predict_couplings(const Torsions& angles, const float* JcCaCbFree, float** JCcalcMatrix, int n);
 
 // The rows of a coupling table: offset arrays with rows 1..residueCount.
 struct CouplingRows {
@@ -46,14 +49,15 @@ struct CouplingRows {
     const float* ome;
     const float* theta;
 };
-// The rows of the structure store.
-CouplingRows store_coupling_rows(int n);
+// Rows 1..n of a store.
+CouplingRows store_coupling_rows(const StoreTables& store, int n);
 
 // The header and one row per residue, in the table's fixed format.
 void write_coupling_table(std::FILE* out, const CouplingRows& rows);
 
-// predict_couplings, then "Jc_pred.tab" in folder (the working directory
-// when folder is null), opened through DateiOeffnen.
-void calcCouplings(int n, const char* folder = nullptr);
+// predict_couplings over rows 1..n of the store, then "Jc_pred.tab" in
+// folder (the working directory when folder is null), opened through
+// DateiOeffnen.
+void calcCouplings(StoreTables& store, int n, const char* folder = nullptr);
 
 }  // namespace quelvar

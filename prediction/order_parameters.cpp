@@ -8,7 +8,6 @@
 #include <string>
 
 #include "prediction/contact_sums.h"
-#include "store/structure_store.h"
 #include "support/error_reports.h"
 #include "support/messages.h"
 #include "support/nr_arrays.h"
@@ -75,12 +74,13 @@ void write_order_parameters(std::FILE* out, char* const* residueName, const floa
     }
 }
 
-void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount, const OrderParameterOptions& options)
+void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount, char* const* residueName,
+             const OrderParameterOptions& options)
 {
     compute_S2(table, s2, atomCount, residueCount, options);
     const std::string path = output_path(options.folder, messages::kOrderParameterFile);
     write_output_file(path.c_str(),
-                      [&](std::FILE* out) { write_order_parameters(out, ResidueName, s2, residueCount); });
+                      [&](std::FILE* out) { write_order_parameters(out, residueName, s2, residueCount); });
 }
 
 }  // namespace quelvar

@@ -43,8 +43,8 @@ void order_parameters_from_sums(const PdbAtom* table, int atomCount, int residue
 void write_order_parameters(std::FILE* out, char* const* residueName, const float* s2, int residueCount);
 
 // compute_S2, then "order_parameters.out" in options.folder, opened through
-// DateiOeffnen, with the names of ResidueName.
-void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount,
+// DateiOeffnen, with the names of residueName (rows 1..residueCount).
+void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount, char* const* residueName,
              const OrderParameterOptions& options = {});
 
 }  // namespace quelvar

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "store/structure_store.h"
-
 namespace quelvar {
 
 namespace {
@@ -21,12 +19,12 @@ constexpr BaseValue kBaseValues[] = {
 
 }  // namespace
 
-void calcJcCaCbFree(int n, float* table)
+void calcJcCaCbFree(int n, char* const* residueName, float* table)
 {
     for (int i = 1; i <= n; ++i) table[i] = 0.0f;
     for (int i = 1; i <= n; ++i)
         for (const BaseValue& base : kBaseValues)
-            if (std::strcmp(ResidueName[i], base.residue) == 0) table[i] = base.value;
+            if (std::strcmp(residueName[i], base.residue) == 0) table[i] = base.value;
 }
 
 }  // namespace quelvar

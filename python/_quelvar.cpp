@@ -276,7 +276,6 @@ PYBIND11_MODULE(_quelvar, m)
             const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements);
             const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
             py::gil_scoped_release release;
-            const std::lock_guard<std::mutex> lock(store_mutex());
             return records_from_arrays(atoms, selection, "<arrays>").text;
         },
         py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),

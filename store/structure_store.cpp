@@ -1,7 +1,6 @@
 #include "store/structure_store.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <utility>
 
 #include "support/failure.h"
 #include "support/messages.h"
@@ -11,30 +10,7 @@
 
 namespace quelvar {
 
-int maxSerialNum = 0;
-int maxResNum = 0;
-
-PdbAtom* pdb = nullptr;
-char** ResidueName = nullptr;
-Coord* Hn_Coord = nullptr;
-Coord* N_Coord = nullptr;
-Coord* Ca_Coord = nullptr;
-Coord* Ha_Coord = nullptr;
-Coord* Co_Coord = nullptr;
-float* Phi = nullptr;
-float* Psi = nullptr;
-float* Ome = nullptr;
-float* Theta = nullptr;
-float* JcCaCbFree = nullptr;
-float** JCcalcMatrix = nullptr;
-float* S2 = nullptr;
-
 namespace {
-
-// readpdb points the rows of ResidueName at names in the atom table; the
-// first row's original target is kept here so the character block can still
-// be found when the store is released.
-char* residueNameCharacters = nullptr;
 
 [[noreturn]] void record_allocation_failure() { throw Failure(FailureKind::Memory, messages::kRecordAllocationFailed); }
 
@@ -69,102 +45,102 @@ void free_char2D(char** matrix, int rowLo, int /*rowHi*/, int colLo, int /*colHi
     release_offset_matrix(matrix, rowLo, colLo);
 }
 
-void allocate_tables(StoreTables& t, int serials, int residues, bool withResidueNames)
+StoreTables::StoreTables(int serials, int residues, bool withResidueNames) : maxSerialNum(serials), maxResNum(residues)
 {
-    t.maxSerialNum = serials;
-    t.maxResNum = residues;
-    t.Phi = vector(1, residues);
-    t.Psi = vector(1, residues);
-    t.Theta = vector(1, residues);
-    t.Ome = vector(1, residues);
-    t.JCcalcMatrix = matrix(1, residues, 1, 5);
-    Matrix_Initialisierung(t.JCcalcMatrix, 1, residues, 1, 5, DEFAULTVALUE);
-    t.pdb = allocation_structure(1, serials);
+    try {
+        allocate(withResidueNames);
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+// Each table is stored as soon as it is had, so that a failure midway gives
+// back exactly what was allocated.
+void StoreTables::allocate(bool withResidueNames)
+{
+    const int residues = maxResNum;
+    Phi = vector(1, residues);
+    Psi = vector(1, residues);
+    Theta = vector(1, residues);
+    Ome = vector(1, residues);
+    JCcalcMatrix = matrix(1, residues, 1, 5);
+    Matrix_Initialisierung(JCcalcMatrix, 1, residues, 1, 5, DEFAULTVALUE);
+    pdb = allocation_structure(1, maxSerialNum);
     if (withResidueNames) {
-        t.ResidueName = char2D(1, residues, 1, 4);
-        t.residueNameCharacters = t.ResidueName[1];
+        ResidueName = char2D(1, residues, 1, 4);
+        residueNameCharacters_ = ResidueName[1];
+        for (int r = 1; r <= residues; ++r) ResidueName[r][0] = '\0';
     }
-    t.Hn_Coord = allocation_Coord(1, residues);
-    t.N_Coord = allocation_Coord(1, residues);
-    t.Ca_Coord = allocation_Coord(1, residues);
-    t.Ha_Coord = allocation_Coord(1, residues);
-    t.Co_Coord = allocation_Coord(1, residues);
-    t.JcCaCbFree = vector(1, residues);
-    t.S2 = vector(1, residues);
+    Hn_Coord = allocation_Coord(1, residues);
+    N_Coord = allocation_Coord(1, residues);
+    Ca_Coord = allocation_Coord(1, residues);
+    Ha_Coord = allocation_Coord(1, residues);
+    Co_Coord = allocation_Coord(1, residues);
+    JcCaCbFree = vector(1, residues);
+    S2 = vector(1, residues);
 }
 
-void release_tables(StoreTables& t)
+void StoreTables::release() noexcept
 {
-    const int residues = t.maxResNum;
-    free_vector(t.S2, 1, residues);
-    free_vector(t.JcCaCbFree, 1, residues);
-    free_Coord(t.Co_Coord, 1, residues);
-    free_Coord(t.Ha_Coord, 1, residues);
-    free_Coord(t.Ca_Coord, 1, residues);
-    free_Coord(t.N_Coord, 1, residues);
-    free_Coord(t.Hn_Coord, 1, residues);
-    if (t.ResidueName != nullptr) {
-        t.ResidueName[1] = t.residueNameCharacters;
-        free_char2D(t.ResidueName, 1, residues, 1, 4);
+    const int residues = maxResNum;
+    free_vector(S2, 1, residues);
+    free_vector(JcCaCbFree, 1, residues);
+    free_Coord(Co_Coord, 1, residues);
+    free_Coord(Ha_Coord, 1, residues);
+    free_Coord(Ca_Coord, 1, residues);
+    free_Coord(N_Coord, 1, residues);
+    free_Coord(Hn_Coord, 1, residues);
+    if (ResidueName != nullptr) {
+        ResidueName[1] = residueNameCharacters_;
+        free_char2D(ResidueName, 1, residues, 1, 4);
     }
-    free_structure(t.pdb, 1, t.maxSerialNum);
-    free_matrix(t.JCcalcMatrix, 1, residues, 1, 5);
-    free_vector(t.Ome, 1, residues);
-    free_vector(t.Theta, 1, residues);
-    free_vector(t.Psi, 1, residues);
-    free_vector(t.Phi, 1, residues);
-    const int serials = t.maxSerialNum;
-    t = StoreTables{};
-    t.maxSerialNum = serials;
-    t.maxResNum = residues;
+    free_structure(pdb, 1, maxSerialNum);
+    free_matrix(JCcalcMatrix, 1, residues, 1, 5);
+    free_vector(Ome, 1, residues);
+    free_vector(Theta, 1, residues);
+    free_vector(Psi, 1, residues);
+    free_vector(Phi, 1, residues);
+    S2 = JcCaCbFree = Ome = Theta = Psi = Phi = nullptr;
+    Co_Coord = Ha_Coord = Ca_Coord = N_Coord = Hn_Coord = nullptr;
+    ResidueName = nullptr;
+    residueNameCharacters_ = nullptr;
+    pdb = nullptr;
+    JCcalcMatrix = nullptr;
 }
 
-StoreTables bound_tables()
+void StoreTables::take(StoreTables& other) noexcept
 {
-    return {maxSerialNum, maxResNum, pdb,      ResidueName, residueNameCharacters,
-            Hn_Coord,     N_Coord,   Ca_Coord, Ha_Coord,    Co_Coord,
-            Phi,          Psi,       Ome,      Theta,       JcCaCbFree,
-            JCcalcMatrix, S2};
+    maxSerialNum = other.maxSerialNum;
+    maxResNum = other.maxResNum;
+    pdb = std::exchange(other.pdb, nullptr);
+    ResidueName = std::exchange(other.ResidueName, nullptr);
+    residueNameCharacters_ = std::exchange(other.residueNameCharacters_, nullptr);
+    Hn_Coord = std::exchange(other.Hn_Coord, nullptr);
+    N_Coord = std::exchange(other.N_Coord, nullptr);
+    Ca_Coord = std::exchange(other.Ca_Coord, nullptr);
+    Ha_Coord = std::exchange(other.Ha_Coord, nullptr);
+    Co_Coord = std::exchange(other.Co_Coord, nullptr);
+    Phi = std::exchange(other.Phi, nullptr);
+    Psi = std::exchange(other.Psi, nullptr);
+    Ome = std::exchange(other.Ome, nullptr);
+    Theta = std::exchange(other.Theta, nullptr);
+    JcCaCbFree = std::exchange(other.JcCaCbFree, nullptr);
+    JCcalcMatrix = std::exchange(other.JCcalcMatrix, nullptr);
+    S2 = std::exchange(other.S2, nullptr);
 }
 
-void bind_tables(const StoreTables& t)
-{
-    maxSerialNum = t.maxSerialNum;
-    maxResNum = t.maxResNum;
-    pdb = t.pdb;
-    ResidueName = t.ResidueName;
-    residueNameCharacters = t.residueNameCharacters;
-    Hn_Coord = t.Hn_Coord;
-    N_Coord = t.N_Coord;
-    Ca_Coord = t.Ca_Coord;
-    Ha_Coord = t.Ha_Coord;
-    Co_Coord = t.Co_Coord;
-    Phi = t.Phi;
-    Psi = t.Psi;
-    Ome = t.Ome;
-    Theta = t.Theta;
-    JcCaCbFree = t.JcCaCbFree;
-    JCcalcMatrix = t.JCcalcMatrix;
-    S2 = t.S2;
-}
+StoreTables::~StoreTables() { release(); }
 
-void allocate_store()
-{
-    // The globals take the tables also when a failed allocation leaves the
-    // run by an exception (an in-process driver), so release_store frees
-    // what was had.
-    struct BindOnExit {
-        StoreTables tables;
-        ~BindOnExit() { bind_tables(tables); }
-    } allocated;
-    allocate_tables(allocated.tables, maxSerialNum, maxResNum);
-}
+StoreTables::StoreTables(StoreTables&& other) noexcept { take(other); }
 
-void release_store()
+StoreTables& StoreTables::operator=(StoreTables&& other) noexcept
 {
-    StoreTables tables = bound_tables();
-    release_tables(tables);
-    bind_tables(tables);
+    if (this != &other) {
+        release();
+        take(other);
+    }
+    return *this;
 }
 
 }  // namespace quelvar

@@ -1,5 +1,7 @@
 #pragma once
-// The structure store: every table that the stages of a run exchange.
+// The structure store: every table that the stages of a run exchange, held
+// by one StoreTables value that the run (or a frames workspace) owns and
+// hands to each stage.
 //
 // Each table is offset-indexed with lower bound 1 and an inclusive upper
 // bound. The atom table is indexed by atom serial number (1..maxSerialNum);
@@ -13,42 +15,15 @@
 //   Phi Psi Ome    float      calcPhiPsiOmega      calcCouplings
 //   Theta          float      calcPhiPsiOmega      calcCouplings
 //   JcCaCbFree     float      calcJcCaCbFree       calcCouplings
-//   JCcalcMatrix   float[5]   allocate_store (all DEFAULTVALUE), calcCouplings
+//   JCcalcMatrix   float[5]   StoreTables (all DEFAULTVALUE), calcCouplings
 //   S2             float      calc_S2
 
 #include "store/records.h"
 
 namespace quelvar {
 
-extern int maxSerialNum;
-extern int maxResNum;
-
-extern PdbAtom* pdb;
-// ResidueName: allocated by allocate_store as rows 1..maxResNum of 4
-// characters each (one block, row r at r * 4). readpdb then points row r at
-// the resName of the last atom of residue r in the atom table `pdb`, so that
-// after reading every row aliases a record of `pdb` (or, for a residue
-// number without atoms, still its own empty row). Consequences:
-//   - `pdb` must outlive every use of ResidueName;
-//   - release_store puts row 1 back (allocate_store keeps its original
-//     target) before free_char2D, which frees the block through row 1;
-//   - a test or caller that assigns rows must leave row 1 restorable the
-//     same way (assign through ResidueName[r] = ..., never free rows).
-extern char** ResidueName;
-extern Coord* Hn_Coord;
-extern Coord* N_Coord;
-extern Coord* Ca_Coord;
-extern Coord* Ha_Coord;
-extern Coord* Co_Coord;
-extern float* Phi;
-extern float* Psi;
-extern float* Ome;
-extern float* Theta;
-extern float* JcCaCbFree;
-extern float** JCcalcMatrix;
-extern float* S2;
-
-// Record allocators of the store. A table that cannot be obtained ends the run.
+// Record allocators of the store. A table that cannot be obtained throws
+// the Failure "allocation failure in ivector\n" (kind Memory).
 // allocation_structure clears its records, so that entries no ATOM line
 // writes read as empty (empty names match no atom name).
 PdbAtom* allocation_structure(int lo, int hi);
@@ -58,15 +33,59 @@ void free_structure(PdbAtom* table, int lo, int hi);
 void free_Coord(Coord* table, int lo, int hi);
 void free_char2D(char** matrix, int rowLo, int rowHi, int colLo, int colHi);
 
-// Every table of the store as one value. The globals above are one such
-// set; an in-process engine (frames/) keeps sets of its own and points the
-// globals at one of them while the stages run (bind_tables).
-struct StoreTables {
+// The five backbone coordinate tables of a store (rows 1..maxResNum).
+struct BackboneCoords {
+    Coord* Hn_Coord;
+    Coord* N_Coord;
+    Coord* Ca_Coord;
+    Coord* Ha_Coord;
+    Coord* Co_Coord;
+};
+
+// The four torsion tables of a store (rows 1..maxResNum).
+struct Torsions {
+    float* Phi;
+    float* Psi;
+    float* Ome;
+    float* Theta;
+};
+
+class StoreTables {
+public:
+    // No tables.
+    StoreTables() = default;
+    // Every table for serials atoms and residues rows, allocated in the
+    // fixed order of the run (Phi, Psi, Theta, Ome, JCcalcMatrix, pdb,
+    // ResidueName, the five coordinate tables, JcCaCbFree, S2), so that the
+    // first allocation that fails decides the message; JCcalcMatrix filled
+    // with DEFAULTVALUE; ResidueName every row empty. Without residue names
+    // when withResidueNames is false (ResidueName stays null). A failure
+    // gives back what was had and throws the allocator's Failure.
+    StoreTables(int serials, int residues, bool withResidueNames = true);
+    ~StoreTables();
+    StoreTables(StoreTables&& other) noexcept;
+    StoreTables& operator=(StoreTables&& other) noexcept;
+    StoreTables(const StoreTables&) = delete;
+    StoreTables& operator=(const StoreTables&) = delete;
+
+    BackboneCoords backbone() const { return {Hn_Coord, N_Coord, Ca_Coord, Ha_Coord, Co_Coord}; }
+    Torsions torsions() const { return {Phi, Psi, Ome, Theta}; }
+
     int maxSerialNum = 0;
     int maxResNum = 0;
     PdbAtom* pdb = nullptr;
+    // Allocated as rows 1..maxResNum of 4 characters each (one block, row r
+    // at r * 4), every row empty. readpdb then points row r at the resName
+    // of the last atom of residue r in the atom table `pdb`, so that after
+    // reading every row aliases a record of `pdb` (or, for a residue
+    // number without atoms, still its own empty row). Consequences:
+    //   - `pdb` must outlive every use of ResidueName (it does: both belong
+    //     to this value);
+    //   - the release puts row 1 back before free_char2D, which frees the
+    //     block through row 1;
+    //   - a caller that assigns rows assigns through ResidueName[r] = ...
+    //     and never frees rows.
     char** ResidueName = nullptr;
-    char* residueNameCharacters = nullptr;  // row 1's own block, for the release
     Coord* Hn_Coord = nullptr;
     Coord* N_Coord = nullptr;
     Coord* Ca_Coord = nullptr;
@@ -79,27 +98,13 @@ struct StoreTables {
     float* JcCaCbFree = nullptr;
     float** JCcalcMatrix = nullptr;
     float* S2 = nullptr;
+
+private:
+    void allocate(bool withResidueNames);
+    void release() noexcept;
+    void take(StoreTables& other) noexcept;
+
+    char* residueNameCharacters_ = nullptr;  // row 1's own block, for the release
 };
-
-// Allocates every table of tables for serials atoms and residues rows, in
-// the fixed order of the run, each stored as soon as it is had (so that a
-// run left by an exception midway can release what was allocated), and
-// fills JCcalcMatrix with DEFAULTVALUE; without residue names when
-// withResidueNames is false (ResidueName stays null).
-void allocate_tables(StoreTables& tables, int serials, int residues, bool withResidueNames = true);
-// Gives every table of tables back (ResidueName through its row 1 as
-// allocated) and leaves them null.
-void release_tables(StoreTables& tables);
-
-// The tables the globals point at, and pointing the globals at tables.
-StoreTables bound_tables();
-void bind_tables(const StoreTables& tables);
-
-// allocate_tables for the current maxSerialNum and maxResNum, bound to the
-// globals.
-void allocate_store();
-// Gives every table of the globals back (the run ends clean under leak
-// checkers).
-void release_store();
 
 }  // namespace quelvar

@@ -91,15 +91,9 @@ void expect_fast_equals_literal(const std::vector<PdbAtom>& table, int residues,
 // unused), and its largest residue number.
 std::vector<PdbAtom> read_structure(const fs::path& path, int* residues)
 {
-    const std::string name = path.string();
-    maxSerialNum = read_maxSerialNum(name.c_str());
-    maxResNum = read_maxResNum(name.c_str());
-    allocate_store();
-    readpdb(name.c_str(), pdb);
-    std::vector<PdbAtom> table(pdb, pdb + maxSerialNum + 1);
-    *residues = maxResNum;
-    release_store();
-    return table;
+    const StoreTables store = read_store(Source::file(path.string()));
+    *residues = store.maxResNum;
+    return std::vector<PdbAtom>(store.pdb, store.pdb + store.maxSerialNum + 1);
 }
 
 TEST(ContactSums, EqualLiteralOnEveryRealStructure)

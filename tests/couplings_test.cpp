@@ -10,13 +10,12 @@
 
 #include "prediction/couplings.h"
 #include "prediction/random_coil.h"
-#include "tests/store_fixture.h"
+#include "store/structure_store.h"
 #include "tests/test_support.h"
 
 namespace quelvar {
 namespace {
 
-using testing::ScopedStore;
 using testing::TempDir;
 using testing::WorkingDirectory;
 
@@ -37,12 +36,12 @@ TEST(CalcJcCaCbFree, BaseValueByResidueName)
                           {"SER", 37.4f}, {"THR", 37.3f}, {"ARG", 34.3f}, {"GLY", 0.0f},
                           {"CYS", 0.0f},  {"ala", 0.0f},  {"", 0.0f},     {"AL", 0.0f}};
     const int n = static_cast<int>(std::size(cases));
-    ScopedStore store(1, n);
+    StoreTables store(1, n);
     std::vector<std::string> names;
     for (const Case& c : cases) names.emplace_back(c.name);
-    for (int i = 1; i <= n; ++i) ResidueName[i] = names[static_cast<std::size_t>(i - 1)].data();
-    calcJcCaCbFree(n, JcCaCbFree);
-    for (int i = 1; i <= n; ++i) EXPECT_EQ(JcCaCbFree[i], cases[i - 1].base) << cases[i - 1].name;
+    for (int i = 1; i <= n; ++i) store.ResidueName[i] = names[static_cast<std::size_t>(i - 1)].data();
+    calcJcCaCbFree(n, store.ResidueName, store.JcCaCbFree);
+    for (int i = 1; i <= n; ++i) EXPECT_EQ(store.JcCaCbFree[i], cases[i - 1].base) << cases[i - 1].name;
 }
 
 struct Angles {
@@ -63,46 +62,46 @@ TEST(CalcCouplings, WorkedValuesOfTheRelations)
         {M, M, M, 0.0f, {"0.379", "137.304", "0.710", "-9999.000", "9.414"}},
     };
     const int n = static_cast<int>(std::size(cases));
-    ScopedStore store(1, n);
+    StoreTables store(1, n);
     char empty[1] = "";
     for (int i = 1; i <= n; ++i) {
         const Angles& c = cases[i - 1];
-        Phi[i] = c.phi;
-        Psi[i] = c.psi;
-        Theta[i] = c.theta;
-        Ome[i] = M;
-        JcCaCbFree[i] = c.base;
-        ResidueName[i] = empty;
+        store.Phi[i] = c.phi;
+        store.Psi[i] = c.psi;
+        store.Theta[i] = c.theta;
+        store.Ome[i] = M;
+        store.JcCaCbFree[i] = c.base;
+        store.ResidueName[i] = empty;
     }
     TempDir dir;
     WorkingDirectory cwd(dir.path());
-    calcCouplings(n);
+    calcCouplings(store, n);
     for (int i = 1; i <= n; ++i) {
         for (int col = 1; col <= 5; ++col) {
             const char* expected = cases[i - 1].expected[col - 1];
             if (expected == nullptr) continue;
-            EXPECT_EQ(three_decimals(JCcalcMatrix[i][col]), expected) << "case " << i << " column " << col;
+            EXPECT_EQ(three_decimals(store.JCcalcMatrix[i][col]), expected) << "case " << i << " column " << col;
         }
     }
 }
 
 TEST(CalcCouplings, TableFormat)
 {
-    ScopedStore store(1, 3);
+    StoreTables store(1, 3);
     char ala[] = "ALA", none[] = "";
     for (int i = 1; i <= 3; ++i) {
-        Phi[i] = -65.0f;
-        Psi[i] = -40.0f;
-        Ome[i] = 180.0f;
-        Theta[i] = 175.0f;
-        JcCaCbFree[i] = 37.4f;
-        ResidueName[i] = ala;
+        store.Phi[i] = -65.0f;
+        store.Psi[i] = -40.0f;
+        store.Ome[i] = 180.0f;
+        store.Theta[i] = 175.0f;
+        store.JcCaCbFree[i] = 37.4f;
+        store.ResidueName[i] = ala;
     }
-    Phi[1] = Theta[1] = Psi[3] = Ome[3] = DEFAULTVALUE;
-    ResidueName[2] = none;
-    predict_couplings(3);
+    store.Phi[1] = store.Theta[1] = store.Psi[3] = store.Ome[3] = DEFAULTVALUE;
+    store.ResidueName[2] = none;
+    predict_couplings(store.torsions(), store.JcCaCbFree, store.JCcalcMatrix, 3);
     const std::string text =
-        testing::written_by([](std::FILE* out) { write_coupling_table(out, store_coupling_rows(3)); });
+        testing::written_by([&](std::FILE* out) { write_coupling_table(out, store_coupling_rows(store, 3)); });
 
     std::istringstream table(text);
     std::vector<std::string> lines;
@@ -121,10 +120,10 @@ TEST(CalcCouplings, TableFormat)
 
 TEST(CalcCouplings, WritesTheTableIntoTheFolderReplacingAnOldOne)
 {
-    ScopedStore store(1, 1);
+    StoreTables store(1, 1);
     TempDir dir;
     testing::write_file(dir / "Jc_pred.tab", std::string(5000, 'x'));  // replaced, not appended to
-    calcCouplings(0, dir.path().c_str());
+    calcCouplings(store, 0, dir.path().c_str());
     EXPECT_EQ(testing::read_file(dir / "Jc_pred.tab").size(), 109u);  // the header alone
 }
 

@@ -42,8 +42,8 @@ TEST(Run, MissingFileFailsInFirstScan)
     // The first line names the source file and line of the failing open: the
     // line of the call in read_maxSerialNum. The second names path and reason.
     const std::string source = testing::read_file(std::string(QUELVAR_SOURCE_DIR) + "/pdb/read_pdb.cpp");
-    const std::size_t function = source.find("int read_maxSerialNum(const char* path)");
-    const std::size_t call = source.find("open_first_pass(path)", function);
+    const std::size_t function = source.find("int read_maxSerialNum(const Source& source)");
+    const std::size_t call = source.find("open_first_pass(source)", function);
     ASSERT_NE(call, std::string::npos);
     const long line = 1 + std::count(source.begin(), source.begin() + static_cast<long>(call), '\n');
     EXPECT_EQ(run.err, "ERROR> pdb/read_pdb.cpp (line " + std::to_string(line) +

@@ -328,7 +328,7 @@ TEST(SelectedRecords, OptionsOnAPdbFile)
     const fs::path path = dir / "fixture.pdb";
     write_file(path, fixture_pdb());
     for (const SelectionCase& c : selection_cases())
-        EXPECT_EQ(selected_records(path.c_str(), c.selection), expected_records(c.kept)) << c.what;
+        EXPECT_EQ(selected_records(Source::file(path), c.selection), expected_records(c.kept)) << c.what;
 }
 
 TEST(SelectedRecords, ColumnsTheyCarry)
@@ -343,7 +343,7 @@ TEST(SelectedRecords, ColumnsTheyCarry)
                "ATOM      2  N   GLY X  13       1.000   2.000   3.000\n"
                "ATOM  A0000  O   TIP3Wa000       1.000   2.000   3.000  1.00  0.00      W    O\n"
                "ATOM      4 HN   ALA     5       1.000   2.000   3.000  1.00  0.00      4AKE\n");
-    EXPECT_EQ(selected_records(path.c_str(), Selection{}),
+    EXPECT_EQ(selected_records(Source::file(path), Selection{}),
               "ATOM      1  CA  LYS X  12A    -1.2345 100.000  -0.000  0.50 12.34           C  \n"
               "ATOM      2  N   GLY X  13       1.000   2.000   3.000                          \n"
               "ATOM  A0000  O   TIP3Wa000       1.000   2.000   3.000  1.00  0.00           O  \n"
@@ -368,7 +368,7 @@ TEST(SelectedRecords, FirstConformerOfEachResidue)
     std::string expected;
     for (const std::size_t keep : {0u, 1u, 2u, 5u, 8u})
         expected += pdb_line(atoms[keep], ' ', atoms[keep].name, atoms[keep].resNum);
-    const SelectedStructure selected = select_structure(path.c_str(), Selection{});
+    const SelectedStructure selected = select_structure(Source::file(path), Selection{});
     EXPECT_EQ(selected.records, expected);
     EXPECT_EQ(selected.alternateLocationsLeftOut, 4);
 }
@@ -431,8 +431,8 @@ TEST(SelectedRecordsDeathTest, FailuresNameTheFileAndWhatExists)
         const fs::path path = dir / c.file;
         if (!c.content.empty()) write_file(path, c.content);
         const std::string pattern = "^ERROR> " + regex_quoted(path.string() + ": " + c.reason);
-        EXPECT_EXIT(as_program([&] { selected_records(path.c_str(), c.selection); }), ::testing::ExitedWithCode(1),
-                    pattern)
+        EXPECT_EXIT(as_program([&] { selected_records(Source::file(path), c.selection); }),
+                    ::testing::ExitedWithCode(1), pattern)
             << c.file;
     }
 }
@@ -474,7 +474,8 @@ TEST(SelectedRecords, MmcifGivesTheRecordsOfThePdbFormat)
     write_file(pdb, fixture_pdb());
     write_file(cif, fixture_mmcif());
     for (const SelectionCase& c : selection_cases())
-        EXPECT_EQ(selected_records(cif.c_str(), c.selection), selected_records(pdb.c_str(), c.selection)) << c.what;
+        EXPECT_EQ(selected_records(Source::file(cif), c.selection), selected_records(Source::file(pdb), c.selection))
+            << c.what;
 }
 
 // A record as the layer writes it, from its fields.
@@ -501,7 +502,7 @@ TEST(SelectedRecords, MmcifColumns)
                "1 C CA ALA AB 5 1.23456 -12.5 ?\n"
                "2 Cl CLA CLA X 10000 1234.5678 0 -0.0001\n"
                "3 O \"O5'\" DA C -73 1 2 3\n");
-    EXPECT_EQ(selected_records(path.c_str(), Selection{}),
+    EXPECT_EQ(selected_records(Source::file(path), Selection{}),
               record("    1", " CA ", "ALAAB", "   5", " 1.23456 -12.500        ", " C") +
                   record("    2", "CLA ", "CLA X", "A000", "1234.568   0.000 -0.0001", "CL") +
                   record("    3", " O5'", " DA C", " -73", "   1.000   2.000   3.000", " O"));
@@ -516,7 +517,7 @@ TEST(SelectedRecords, FailureIsThrownAsAValue)
     write_file(path, fixture_pdb());
     int status = -1;
     try {
-        selected_records(path.c_str(), with_model(5));
+        selected_records(Source::file(path), with_model(5));
     } catch (const Failure& failure) {
         status = failure.status();
         EXPECT_EQ(failure.kind(), FailureKind::Input);
@@ -598,8 +599,8 @@ TEST(RealStructures, MmcifEqualsPdb)
         const fs::path pdb = data_dir() / (std::string(name) + ".pdb");
         const fs::path cif = dir / (std::string(name) + ".cif");
         if (!convert_to_mmcif(pdb, cif, true)) GTEST_SKIP() << "python3-gemmi cannot convert " << pdb;
-        const std::vector<std::string> fromPdb = lines_of(selected_records(pdb.c_str(), Selection{}));
-        std::vector<std::string> fromCif = lines_of(selected_records(cif.c_str(), Selection{}));
+        const std::vector<std::string> fromPdb = lines_of(selected_records(Source::file(pdb), Selection{}));
+        std::vector<std::string> fromCif = lines_of(selected_records(Source::file(cif), Selection{}));
         ASSERT_EQ(fromCif.size(), fromPdb.size()) << name;
         ASSERT_FALSE(fromPdb.empty()) << name;
         for (std::size_t i = 0; i < fromPdb.size(); ++i) {
@@ -623,9 +624,9 @@ TEST(RealStructures, MmcifModelsNumberedAsInThePdbFormat)
     ASSERT_NE(read_file(cif).find("\nATOM 1232 N N . MET"), std::string::npos) << "ids no longer run on";
     const fs::path gz = dir / "1d3z.cif.gz";
     for (const Selection& selection : {Selection{}, with_model(7)}) {
-        const std::string expected = selected_records(pdb.c_str(), selection);
-        EXPECT_EQ(selected_records(cif.c_str(), selection), expected);
-        EXPECT_EQ(selected_records(gz.c_str(), selection), expected);
+        const std::string expected = selected_records(Source::file(pdb), selection);
+        EXPECT_EQ(selected_records(Source::file(cif), selection), expected);
+        EXPECT_EQ(selected_records(Source::file(gz), selection), expected);
     }
 }
 
@@ -659,8 +660,9 @@ TEST(RealStructures, CurrentHydrogenNamesReadAsTheProgramsOwn)
     write_file(current, text);
     Selection pdbNames;
     pdbNames.hydrogenNames = HydrogenNames::Pdb;
-    EXPECT_EQ(selected_records(current.c_str(), pdbNames), selected_records(original.c_str(), Selection{}));
-    EXPECT_NE(selected_records(current.c_str(), Selection{}), selected_records(original.c_str(), Selection{}));
+    EXPECT_EQ(selected_records(Source::file(current), pdbNames), selected_records(Source::file(original), Selection{}));
+    EXPECT_NE(selected_records(Source::file(current), Selection{}),
+              selected_records(Source::file(original), Selection{}));
 }
 
 // --model 1 of the NMR ensemble gives the records of model 1 cut out by hand.
@@ -675,8 +677,8 @@ TEST(RealStructures, OneModelEqualsItsBlockCutOut)
     ASSERT_NE(end, std::string::npos);
     const fs::path cut = dir / "model1.pdb";
     write_file(cut, text.substr(text.find('\n', begin) + 1, end - text.find('\n', begin) - 1));
-    const std::string records = selected_records(ensemble.c_str(), with_model(1));
-    EXPECT_EQ(records, selected_records(cut.c_str(), Selection{}));
+    const std::string records = selected_records(Source::file(ensemble), with_model(1));
+    EXPECT_EQ(records, selected_records(Source::file(cut), Selection{}));
     EXPECT_EQ(records.size(), 1231u * 81u);
 }
 
@@ -691,14 +693,14 @@ TEST(RealStructures, SelectionRepairs)
         return n;
     };
     // Left-justified names: all 214 backbone nitrogens found again.
-    const std::string adk = selected_records((data_dir() / "adk_open.pdb").c_str(), Selection{});
+    const std::string adk = selected_records(Source::file(data_dir() / "adk_open.pdb"), Selection{});
     EXPECT_EQ(count(adk, " N  ", 12), 214);
     EXPECT_EQ(count(adk, "N   ", 12), 0);
     // Chain B after the bare TER line is read.
-    const std::string insulin = selected_records((data_dir() / "refined_1SDB.pdb").c_str(), Selection{});
+    const std::string insulin = selected_records(Source::file(data_dir() / "refined_1SDB.pdb"), Selection{});
     EXPECT_EQ(count(insulin, "B", 21), 351);
     // Crambin's residue 22: PRO of conformer A only, no SER.
-    const std::string crambin = selected_records((data_dir() / "pdb1ejg.pdb").c_str(), Selection{});
+    const std::string crambin = selected_records(Source::file(data_dir() / "pdb1ejg.pdb"), Selection{});
     EXPECT_EQ(count(crambin, "SER A  22", 17), 0);
     EXPECT_EQ(count(crambin, "PRO A  22", 17), 14);
 }
@@ -797,7 +799,7 @@ TEST(RealStructures, WarningsNameWhatIsAffected)
     };
     for (const WarningCase& c : cases) {
         const fs::path path = data_dir() / c.file;
-        const std::vector<std::string> warnings = structure_warnings(path.c_str(), c.selection);
+        const std::vector<std::string> warnings = structure_warnings(Source::file(path), c.selection);
         std::string all;
         for (const std::string& w : warnings) all += "\n  " + w;
         ASSERT_EQ(warnings.size(), c.fragments.size()) << c.file << ":" << all;
@@ -819,8 +821,8 @@ TEST(RealStructures, MmcifWarningsAreThoseOfTheSelectedPdb)
         // The classic run of the PDB file sees alternate locations; the
         // selected one keeps the first.
         const std::vector<std::string> fromPdb =
-            selected_structure_warnings(select_structure(pdb.c_str(), Selection{}), Selection{});
-        EXPECT_EQ(structure_warnings(cif.c_str(), Selection{}), fromPdb) << name;
+            selected_structure_warnings(select_structure(Source::file(pdb), Selection{}), Selection{});
+        EXPECT_EQ(structure_warnings(Source::file(cif), Selection{}), fromPdb) << name;
     }
 }
 
@@ -832,14 +834,14 @@ TEST(Warnings, InlineStructures)
     write_file(path, fixture_pdb());
     // Classic: " H  " names, model 1 up to the bare TER line and nothing
     // after it, an alternate location; the ATOM water counts as packing.
-    const std::vector<std::string> classic = structure_warnings(path.c_str(), Selection{});
+    const std::vector<std::string> classic = structure_warnings(Source::file(path), Selection{});
     ASSERT_EQ(classic.size(), 4u);
     EXPECT_NE(classic[0].find("1 amide hydrogens are named \" H  \""), std::string::npos);
     EXPECT_NE(classic[1].find("10 ATOM records after the bare TER line at line 12 were not read"), std::string::npos);
     EXPECT_NE(classic[2].find("2 atoms have alternate locations"), std::string::npos);
     EXPECT_NE(classic[3].find("1 residues are not amino acids (HOH)"), std::string::npos);
     // Selected: both models, both chains, which share residue number 1.
-    const std::vector<std::string> both = structure_warnings(path.c_str(), pdb_names());
+    const std::vector<std::string> both = structure_warnings(Source::file(path), pdb_names());
     ASSERT_EQ(both.size(), 4u);
     EXPECT_NE(both[0].find("chains 'A', 'B' share residue numbers"), std::string::npos);
     EXPECT_NE(both[1].find("the file has 2 models"), std::string::npos);
@@ -850,7 +852,7 @@ TEST(Warnings, InlineStructures)
     all.model = 2;
     all.chain = "A";
     all.proteinOnly = true;
-    const std::vector<std::string> selected = structure_warnings(path.c_str(), all);
+    const std::vector<std::string> selected = structure_warnings(Source::file(path), all);
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_NE(selected[0].find("1 atoms of other conformers"), std::string::npos);
 }

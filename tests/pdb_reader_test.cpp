@@ -15,7 +15,7 @@
 #include "pdb/pdb_fields.h"
 #include "pdb/pdb_line_reader.h"
 #include "pdb/read_pdb.h"
-#include "tests/store_fixture.h"
+#include "store/structure_store.h"
 #include "tests/test_support.h"
 
 namespace quelvar {
@@ -101,7 +101,7 @@ std::vector<std::string> pieces_of(const std::string& text)
 {
     TempDir dir;
     write_file(dir / "in.pdb", text);
-    const std::unique_ptr<PdbInput> input = open_pdb_input((dir / "in.pdb").c_str());
+    const std::unique_ptr<PdbInput> input = Source::file(dir / "in.pdb").open();
     PdbLineReader reader(*input);
     std::vector<std::string> pieces;
     std::string_view piece;
@@ -154,8 +154,8 @@ TEST_P(Sizing, TakesLargestNumbersOfUsableAtomLines)
     TempDir dir;
     write_file(dir / "in.pdb", GetParam().text);
     const std::string path = (dir / "in.pdb").string();
-    EXPECT_EQ(read_maxSerialNum(path.c_str()), GetParam().maxSerial);
-    EXPECT_EQ(read_maxResNum(path.c_str()), GetParam().maxRes);
+    EXPECT_EQ(read_maxSerialNum(Source::file(path)), GetParam().maxSerial);
+    EXPECT_EQ(read_maxResNum(Source::file(path)), GetParam().maxRes);
 }
 
 const std::string a1 = atom_line(1, " N  ", "ALA", 1, 0, 0, 0);
@@ -184,21 +184,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UsableStructureDeath, NamesTheFileAndExitsWithOne)
 {
-    EXPECT_EXIT(as_program([&] { require_usable_structure("empty.pdb", 0, 0); }), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(as_program([&] { require_usable_structure(Source::file("empty.pdb"), 0, 0); }),
+                ::testing::ExitedWithCode(1),
                 "^ERROR> empty.pdb: no ATOM record with a serial number of at least 1 before the end of the file "
                 "or a bare TER line.\n$");
-    EXPECT_EXIT(as_program([&] { require_usable_structure("dna.pdb", 10, -73); }), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(as_program([&] { require_usable_structure(Source::file("dna.pdb"), 10, -73); }),
+                ::testing::ExitedWithCode(1),
                 "^ERROR> dna.pdb: no ATOM record with a residue number of at least 1.\n$");
 }
 
 TEST(ReadPdbDeath, OpenFailureMessagesOfEachPass)
 {
-    EXPECT_EXIT(as_program([&] { read_maxSerialNum("/nonexistent/x.pdb"); }), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(as_program([&] { read_maxSerialNum(Source::file("/nonexistent/x.pdb")); }),
+                ::testing::ExitedWithCode(1),
                 "^ERROR> pdb/read_pdb.cpp \\(line [0-9]+\\): Error opening pdb file.\n"
                 "ERROR> /nonexistent/x.pdb: No such file or directory\n$");
-    EXPECT_EXIT(as_program([&] { read_maxResNum("/nonexistent/x.pdb"); }), ::testing::ExitedWithCode(1),
+    EXPECT_EXIT(as_program([&] { read_maxResNum(Source::file("/nonexistent/x.pdb")); }), ::testing::ExitedWithCode(1),
                 "^Error opening pdb file.$");
-    EXPECT_EXIT(as_program([&] { readpdb("/nonexistent/x.pdb", nullptr); }), ::testing::ExitedWithCode(1),
+    StoreTables store(1, 1);
+    EXPECT_EXIT(as_program([&] { readpdb(Source::file("/nonexistent/x.pdb"), store); }), ::testing::ExitedWithCode(1),
                 "^Error opening file.$");
 }
 
@@ -208,14 +212,23 @@ protected:
     void read(const std::string& text)
     {
         write_file(dir_ / "in.pdb", text);
-        const std::string path = (dir_ / "in.pdb").string();
-        const int serials = read_maxSerialNum(path.c_str());
-        const int residues = read_maxResNum(path.c_str());
-        store_ = std::make_unique<testing::ScopedStore>(serials, residues);
-        readpdb(path.c_str(), pdb);
+        const Source source = Source::file(dir_ / "in.pdb");
+        const int serials = read_maxSerialNum(source);
+        const int residues = read_maxResNum(source);
+        store_ = StoreTables(serials, residues);
+        readpdb(source, store_);
+        pdb = store_.pdb;
+        ResidueName = store_.ResidueName;
+        maxSerialNum = store_.maxSerialNum;
+        maxResNum = store_.maxResNum;
     }
     TempDir dir_;
-    std::unique_ptr<testing::ScopedStore> store_;
+    StoreTables store_;
+    // The tables read, by their names.
+    PdbAtom* pdb = nullptr;
+    char** ResidueName = nullptr;
+    int maxSerialNum = 0;
+    int maxResNum = 0;
 };
 
 TEST_F(ReadPdb, FillsEntriesByFixedColumns)

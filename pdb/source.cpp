@@ -1,4 +1,4 @@
-#include "pdb/pdb_input.h"
+#include "pdb/source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "support/failure.h"
@@ -88,7 +87,7 @@ private:
 // A pass over text kept in memory.
 class MemoryInput final : public PdbInput {
 public:
-    explicit MemoryInput(const std::string& text) : text_(text) {}
+    explicit MemoryInput(std::shared_ptr<const std::string> text) : kept_(std::move(text)), text_(*kept_) {}
 
     std::size_t read(char* buffer, std::size_t size) override
     {
@@ -99,6 +98,7 @@ public:
     }
 
 private:
+    std::shared_ptr<const std::string> kept_;
     const std::string& text_;
     std::size_t offset_ = 0;
 };
@@ -123,14 +123,8 @@ std::unique_ptr<PdbInput> decompressing_input(int fd, const char* path)
     return std::make_unique<GzipInput>(file, path);
 }
 
-// Text of inputs that can be read only once, by path.
-std::map<std::string, std::string>& kept_texts()
-{
-    static std::map<std::string, std::string> texts;
-    return texts;
-}
-
-const std::string& keep_whole_text(int fd, const char* path)
+// The whole text of a stream that can be read only once.
+std::string read_whole_text(int fd, const char* path)
 {
     std::string text;
     std::unique_ptr<PdbInput> input = decompressing_input(fd, path);
@@ -140,20 +134,27 @@ const std::string& keep_whole_text(int fd, const char* path)
             fail(FailureKind::Input, messages::kStreamTooLarge, path, kMaxStreamedInput);
         text.append(buffer, got);
     }
-    return kept_texts()[path] = std::move(text);
+    return text;
 }
 
 }  // namespace
 
-void serve_text(const char* name, std::string text) { kept_texts()[name] = std::move(text); }
+Source::Source(std::string name, bool file) : name_(std::move(name)), file_(file), kept_(std::make_shared<Kept>()) {}
 
-void withdraw_text(const char* name) { kept_texts().erase(name); }
+Source Source::file(std::string path) { return Source(std::move(path), true); }
 
-std::unique_ptr<PdbInput> open_pdb_input(const char* path)
+Source Source::text(std::string name, std::string text)
 {
-    const auto kept = kept_texts().find(path);
-    if (kept != kept_texts().end()) return std::make_unique<MemoryInput>(kept->second);
+    Source source(std::move(name), false);
+    source.kept_->text = std::make_shared<const std::string>(std::move(text));
+    return source;
+}
 
+std::unique_ptr<PdbInput> Source::open() const
+{
+    if (kept_->text != nullptr) return std::make_unique<MemoryInput>(kept_->text);
+
+    const char* path = name_.c_str();
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat status {};
@@ -163,8 +164,11 @@ std::unique_ptr<PdbInput> open_pdb_input(const char* path)
         errno = reason;
         return nullptr;
     }
-    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
-        return std::make_unique<MemoryInput>(keep_whole_text(fd, path));
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        // Read once, here, and kept for every later pass.
+        kept_->text = std::make_shared<const std::string>(read_whole_text(fd, path));
+        return std::make_unique<MemoryInput>(kept_->text);
+    }
     if (S_ISREG(status.st_mode) && starts_with_gzip_magic(fd)) return decompressing_input(fd, path);
     return std::make_unique<PlainInput>(fd, path);
 }
