@@ -1,6 +1,7 @@
 // Google Benchmark of the pieces of the order-parameter stage on one real
-// structure (5dfr_minimized.pdb): the literal contact sums, the run's contact
-// sums on 1 and 2 threads, and the reading pass that fills the atom table.
+// structure (5dfr_minimized.pdb): the literal contact sums, the box walk and
+// the lanes on 1 and 2 threads, what the automatic choice takes, and the
+// reading pass that fills the atom table.
 // The ratios and the whole run are in quelvar_bench.
 
 #include <benchmark/benchmark.h>
@@ -41,19 +42,31 @@ void BM_ContactSumsLiteral(benchmark::State& state)
 }
 BENCHMARK(BM_ContactSumsLiteral)->Unit(benchmark::kMillisecond);
 
+// range(0): the method; range(1): threads.
 void BM_ContactSums(benchmark::State& state)
 {
     const quelvar::StoreTables* store = load_structure();
     if (store == nullptr) return state.SkipWithError("structure not found");
-    const int threads = static_cast<int>(state.range(0));
+    quelvar::ContactSumsOptions options;
+    options.method = static_cast<quelvar::ContactSumsMethod>(state.range(0));
+    options.threads = static_cast<int>(state.range(1));
+    const quelvar::ContactSums engine(store->pdb, store->maxSerialNum, store->maxResNum, options);
     for (auto _ : state) {
         std::vector<float> hn(store->maxResNum + 1, 0.0f), o(hn);
-        quelvar::contact_sums(store->pdb, store->maxSerialNum, store->maxResNum, hn.data(), o.data(), threads);
+        engine.compute(store->pdb, hn.data(), o.data());
         benchmark::DoNotOptimize(hn.data());
     }
     state.counters["atoms"] = store->maxSerialNum;
+    state.counters["method"] = static_cast<double>(engine.method());
 }
-BENCHMARK(BM_ContactSums)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ContactSums)
+    ->ArgNames({"method", "threads"})
+    ->ArgsProduct({{static_cast<long>(quelvar::ContactSumsMethod::Automatic),
+                    static_cast<long>(quelvar::ContactSumsMethod::Boxes),
+                    static_cast<long>(quelvar::ContactSumsMethod::Lanes)},
+                   {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ReadPdb(benchmark::State& state)
 {

@@ -40,6 +40,7 @@
 
 #include "pdb/read_pdb.h"
 #include "prediction/contact_sums.h"
+#include "prediction/order_parameters.h"
 #include "store/structure_store.h"
 
 namespace fs = std::filesystem;
@@ -181,6 +182,10 @@ Row measure(const fs::path& input, const Options& options)
     const Clock::time_point literalStart = Clock::now();
     quelvar::contact_sums_reference(store.pdb, atoms, literalResidues, literal.hn.data(), literal.o.data());
     row.literal = seconds_since(literalStart);
+    // The run leaves the carbonyl sums that the proline rule clears at 0.
+    for (int a = 1; a <= atoms; ++a)
+        if (quelvar::clears_previous_carbonyl(store.pdb, a, literalResidues))
+            literal.o[static_cast<std::size_t>(store.pdb[a].resNum - 1)] = 0.0f;
     if (row.literalSampled && literalQueries > 0) row.literal *= static_cast<double>(row.queries) / literalQueries;
 
     // The run's sums, timed over all residues; compared where the literal
@@ -189,7 +194,9 @@ Row measure(const fs::path& input, const Options& options)
         Sums fast(residues);
         const double t = best_of(options.repeat, [&] {
             fast = Sums(residues);
-            quelvar::contact_sums(store.pdb, atoms, residues, fast.hn.data(), fast.o.data(), threads);
+            quelvar::ContactSumsOptions sumsOptions;
+            sumsOptions.threads = threads;
+            quelvar::contact_sums(store.pdb, atoms, residues, fast.hn.data(), fast.o.data(), sumsOptions);
         });
         (threads == 1 ? row.fast1 : row.fast2) = t;
         Sums part(literalResidues);

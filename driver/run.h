@@ -8,7 +8,7 @@ namespace quelvar {
 
 struct RunOptions {
     const char* outputFolder = nullptr;  // where both tables go; null: the working directory
-    ContactSumsMethod sums = ContactSumsMethod::Fast;
+    ContactSumsMethod sums = ContactSumsMethod::Automatic;
     int threads = 0;  // threads of the contact sums; 0: default_thread_count()
 };
 

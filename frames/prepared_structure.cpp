@@ -8,11 +8,11 @@
 #include <system_error>
 #include <thread>
 
-#include "frames/lane_sums.h"
 #include "geometry/torsions.h"
 #include "pdb/atom_names.h"
 #include "pdb/backbone_atoms.h"
 #include "pdb/read_pdb.h"
+#include "prediction/contact_sums.h"
 #include "prediction/couplings.h"
 #include "prediction/order_parameters.h"
 #include "prediction/random_coil.h"
@@ -33,9 +33,9 @@ struct PreparedStructure::Workspace {
     // (entries 1..backboneSerial.size()), and the serial of each.
     std::vector<PdbAtom> backbone;
     std::vector<int> backboneSerial;
-    // The contact sums of the lanes (rows 1..residues) and their arrays.
+    // The contact sums (rows 1..residues) and their working arrays.
     std::vector<float> hnSum, oSum;
-    LaneContactSums::Scratch scratch;
+    ContactSums::Scratch scratch;
 
     // The workspace of the tables the reading filled.
     explicit Workspace(StoreTables read)
@@ -86,11 +86,6 @@ struct PreparedStructure::Workspace {
 
 namespace {
 
-// Up to this many pairings per frame (a protein of some 400 residues
-// alone) the lanes are faster than the program's fast sums on this
-// project's machine; beyond, the fast sums pass over more and more of them.
-constexpr double kLanePairingsLimit = 1.5e6;
-
 // The arrays of out advanced to frame f.
 FrameValues frame_rows(const FrameValues& out, std::size_t f, int residues)
 {
@@ -116,10 +111,9 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_source(const Source& 
 
     calcJcCaCbFree(residues, t.ResidueName, t.JcCaCbFree);
     w.select_backbone();
-    // Small structures take the contact sums of the lanes (lane_sums.h),
-    // where the program's fast sums can pass over few pairings.
-    auto lanes = std::make_unique<LaneContactSums>(t.pdb, atoms, residues);
-    if (lanes->pairings() <= kLanePairingsLimit) structure->lanes_ = std::move(lanes);
+    // One engine for the contact sums of every frame, the method chosen for
+    // the size of the structure.
+    structure->sums_ = std::make_unique<ContactSums>(t.pdb, atoms, residues);
     return structure;
 }
 
@@ -151,14 +145,20 @@ char* const* PreparedStructure::residue_name_rows() const { return workspaces_.f
 
 const PdbAtom* PreparedStructure::atom_table() const { return workspaces_.front()->tables.pdb; }
 
-bool PreparedStructure::lane_sums(Workspace& w) const
+void PreparedStructure::order_parameters(Workspace& w, int threads, ContactSumsMethod method) const
 {
     std::fill(w.hnSum.begin(), w.hnSum.end(), 0.0f);
     std::fill(w.oSum.begin(), w.oSum.end(), 0.0f);
     const StoreTables& t = w.tables;
-    if (!lanes_->compute(t.pdb, w.hnSum.data(), w.oSum.data(), w.scratch)) return false;
+    if (method == ContactSumsMethod::Automatic) {
+        sums_->compute(t.pdb, w.hnSum.data(), w.oSum.data(), w.scratch, threads);
+    } else {
+        ContactSumsOptions options;
+        options.method = method;
+        options.threads = threads;
+        ContactSums(t.pdb, t.maxSerialNum, t.maxResNum, options).compute(t.pdb, w.hnSum.data(), w.oSum.data());
+    }
     order_parameters_from_sums(t.pdb, t.maxSerialNum, t.maxResNum, w.hnSum.data(), w.oSum.data(), t.S2);
-    return true;
 }
 
 PreparedStructure::Workspace& PreparedStructure::workspace(std::size_t index)
@@ -184,9 +184,7 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
     readCoord(w.backbone.data(), t.maxResNum, static_cast<int>(w.backboneSerial.size()), t.backbone());
     calcPhiPsiOmega(t.backbone(), t.torsions(), t.maxResNum);
     predict_couplings(t.torsions(), t.JcCaCbFree, t.JCcalcMatrix, t.maxResNum);
-    if (!(sums == ContactSumsMethod::Fast && lanes_ != nullptr && lane_sums(w))) {
-        compute_S2(t.pdb, t.S2, t.maxSerialNum, t.maxResNum, {sums, threads, nullptr});
-    }
+    order_parameters(w, threads, sums);
 
     for (int r = 1; r <= t.maxResNum; ++r) {
         const std::size_t i = static_cast<std::size_t>(r - 1);

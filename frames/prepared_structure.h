@@ -11,10 +11,9 @@
 // program: readCoord, calcPhiPsiOmega, predict_couplings and compute_S2.
 // No table is allocated per frame, and no value of an earlier frame is used.
 //
-// For small structures the contact sums of a frame are those of
-// lane_sums.h, the literal loop's bits in vector lanes (with the program's
-// last step from the sums to S2); larger ones take the program's own
-// compute_S2.
+// The contact sums of every frame come from one engine (contact_sums.h),
+// which takes the exact method fastest for the size of the structure, and
+// the order parameters from them by the program's own last step.
 //
 // Every stage takes the tables it reads and writes as arguments, and each
 // workspace owns a full set of tables, so frames of different structures,
@@ -31,8 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "frames/lane_sums.h"
 #include "pdb/source.h"
+#include "prediction/contact_sums.h"
 #include "prediction/order_parameters.h"
 #include "store/records.h"
 
@@ -96,7 +95,7 @@ public:
     // contact sums (0: the program's default). sums: the program's fast
     // contact sums, or the literal all-pairs loop (the same bits, slowly).
     void compute(const float* xyz, const FrameValues& out, int threads,
-                 ContactSumsMethod sums = ContactSumsMethod::Fast);
+                 ContactSumsMethod sums = ContactSumsMethod::Automatic);
 
     // frameCount frames of input_atoms() points each, one after another.
     // Frame f's values go to the arrays of out advanced by f rows of frames
@@ -104,22 +103,23 @@ public:
     // With several threads, frames are computed side by side, each in a
     // workspace of its own; the values are the same as one after another.
     void compute_frames(const float* xyz, std::size_t frameCount, const FrameValues& out, int threads,
-                        ContactSumsMethod sums = ContactSumsMethod::Fast);
+                        ContactSumsMethod sums = ContactSumsMethod::Automatic);
 
     struct Workspace;  // one full set of the store's tables
 
-    // Whether frames take the contact sums of the lanes (lane_sums.h).
-    bool lane_sums_used() const { return lanes_ != nullptr; }
+    // The method of the contact sums of a frame.
+    ContactSumsMethod contact_sums_method() const { return sums_->method(); }
 
 private:
     PreparedStructure();
     void compute_in(Workspace& workspace, const float* xyz, const FrameValues& out, int threads,
                     ContactSumsMethod sums);
     Workspace& workspace(std::size_t index);
-    bool lane_sums(Workspace& workspace) const;
+    // S2 of the frame in workspace; method Automatic takes the engine's.
+    void order_parameters(Workspace& workspace, int threads, ContactSumsMethod method) const;
 
     std::vector<std::unique_ptr<Workspace>> workspaces_;  // [0] is the one the reading filled
-    std::unique_ptr<LaneContactSums> lanes_;              // null: the program's fast sums
+    std::unique_ptr<ContactSums> sums_;
     std::vector<CoordinateSource> sources_;
     std::size_t inputAtoms_ = 0;
     std::mutex mutex_;  // one computation at a time on this structure's workspaces

@@ -1,5 +1,38 @@
 #pragma once
-// Contact sums of the order-parameter model.
+// The contact sums of the order-parameter model, one engine for every way
+// of computing them.
+//
+// For every " HN " atom (not of a proline) and every " O  " atom a, in
+// ascending atom order, and every heavy partner b of another residue
+// number, in ascending atom order,
+//     sum[resNum(a)] = float(double(sum) + exp(-double(dist(a, b)))),
+// Hn_Sum for the amide hydrogens, O_Sum for the carbonyl oxygens. The order
+// of the updates decides the bits, and every method below gives the bits
+// of the literal loop; they differ only in speed:
+//   Literal  the all-pairs loop itself (contact_sums_reference.cpp), the
+//            ground truth every other method is tested against;
+//   Boxes    passes over the pairings that provably cannot change a sum,
+//            whole boxes of far partners at a time (box_sums.cpp, proofs in
+//            absorbed_terms.h): the way for large structures, where most
+//            pairings are far;
+//   Lanes    eight sums side by side in vector lanes, every pairing
+//            evaluated, the exponential from a proven enclosure
+//            (lane_sums.h): the way for small structures, where nearly
+//            every pairing changes its sum.
+// Automatic takes the method that is fastest for the size of the structure
+// on this machine (see choose_method in contact_sums.cpp), and the best
+// vector instructions the processor has.
+//
+// If you change the model (the term exp(-d), the partner rule, the update,
+// the distance, the query atoms), every method must change with it: the
+// literal loop (contact_sums_reference.cpp), the box walk and its proofs
+// (box_sums.cpp, the checklist at its top, absorbed_terms.h), the lanes and
+// their enclosure (lane_sums.cpp, exp_bounds.h); then run the equality
+// tests (tests/contact_sums_test.cpp, tests/frames_test.cpp) and the fuzz
+// target, which hold every method to the literal loop bit for bit.
+
+#include <memory>
+#include <vector>
 
 #include "pdb/atom_names.h"
 #include "store/records.h"
@@ -11,12 +44,34 @@ using atom_names::is_carbonyl_oxygen;
 using atom_names::is_heavy_atom;
 using atom_names::is_proline;
 
-// The literal all-pairs contact sums: for every " HN " atom (not of a
-// proline) and every " O  " atom a, in ascending atom order, and every heavy
-// partner b of another residue number, in ascending atom order,
-// sum[resNum(a)] = float(double(sum) + exp(-double(dist(a, b)))).
-// Hn_Sum and O_Sum (rows 1..residueCount) must be zero on entry. Atoms with a
-// residue number below 1 are partners but have no sum of their own.
+enum class ContactSumsMethod { Automatic, Literal, Boxes, Lanes };
+
+// The vector instructions of the Boxes and Lanes methods: the best the
+// processor has, or one chosen (the tests compare them; Boxes has no
+// AVX-512 build and takes AVX2 for it). All give the same bits.
+enum class ContactKernel { Automatic, Portable, Avx2, Avx512 };
+
+struct ContactSumsOptions {
+    ContactSumsMethod method = ContactSumsMethod::Automatic;
+    ContactKernel kernel = ContactKernel::Automatic;
+    int threads = 0;  // threads of one computation; 0: default_thread_count()
+    // Boxes only: far partners are passed over unevaluated, before a sum
+    // has grown, as long as the uncertainty they leave stays below
+    // 2^-boundingBits of the nearest partner's term (1..60; see
+    // box_sums.cpp). Fewer bits pass over more partners but leave more sums
+    // to be computed again.
+    int boundingBits = 32;
+};
+
+// Whether kernel can run on this processor in this build.
+bool contact_kernel_available(ContactKernel kernel);
+
+// Threads of the contact sums of a run: default_thread_count().
+int contact_sum_threads();
+
+// The literal all-pairs contact sums. Hn_Sum and O_Sum (rows
+// 1..residueCount) must be zero on entry. Atoms with a residue number below
+// 1 are partners but have no sum of their own.
 void contact_sums_reference(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum);
 
 // The literal terms of one query atom: exp(-d) of every heavy partner of
@@ -24,35 +79,48 @@ void contact_sums_reference(const PdbAtom* table, int atomCount, int residueCoun
 // atom order, each rounded to single precision before the next.
 void add_contact_terms(const PdbAtom* table, int atomCount, const PdbAtom& atom, float* sum);
 
-// Which build of the fast sums runs: the best one the processor supports,
-// or one chosen (the tests compare them). All give the same bits.
-enum class ContactKernel { Automatic, Portable, Avx2 };
+class LaneContactSums;
 
-// How the fast sums work; every choice gives the same bits, only the speed
-// differs. The run takes the defaults; tests vary them to reach every path.
-struct ContactSumsOptions {
-    ContactKernel kernel = ContactKernel::Automatic;
-    // Far partners are passed over unevaluated, before a sum has grown, as
-    // long as the uncertainty they leave stays below 2^-boundingBits of the
-    // nearest partner's term (1..60; see contact_sums.cpp). Fewer bits pass
-    // over more partners but leave more sums to be computed again.
-    int boundingBits = 32;
+// The contact sums of one atom table. The layout (which atoms add to which
+// sum, which are heavy partners) and the method are fixed when the engine
+// is made; compute() takes the coordinates that are in the table then, so
+// one engine serves every frame of a trajectory.
+class ContactSums {
+public:
+    ContactSums(const PdbAtom* table, int atomCount, int residueCount, const ContactSumsOptions& options = {});
+    ~ContactSums();
+    ContactSums(const ContactSums&) = delete;
+    ContactSums& operator=(const ContactSums&) = delete;
+
+    // Working arrays of one computation; a caller that computes on several
+    // threads at once brings one per thread.
+    struct Scratch {
+        std::vector<float> x, y, z;  // the partners' coordinates, for the lanes
+    };
+
+    // Hn_Sum and O_Sum (rows 1..residueCount, zero on entry) of the
+    // coordinates now in table: bit for bit those of contact_sums_reference,
+    // but for the carbonyl sums that the proline rule clears
+    // (clears_previous_carbonyl), which stay 0 whatever the method. threads
+    // other than 0 replaces the options' number for this computation.
+    void compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum, Scratch& scratch, int threads = 0) const;
+    void compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum) const;
+
+    // The method Automatic chose (or the one asked for).
+    ContactSumsMethod method() const { return method_; }
+
+private:
+    int atomCount_;
+    int residueCount_;
+    ContactSumsOptions options_;
+    ContactSumsMethod method_;
+    std::unique_ptr<bool[]> carbonylCleared_;  // rows 0..residueCount
+    std::unique_ptr<LaneContactSums> lanes_;
 };
 
-// Whether kernel can run on this processor in this build.
-bool contact_kernel_available(ContactKernel kernel);
-
-// The contact sums of a run: bit for bit those of contact_sums_reference
-// (same arguments and preconditions), computed on threadCount threads
-// without the pairings that cannot change a sum (see
-// contact_sums.cpp). The result does not depend on threadCount or on the
-// options; a kernel that cannot run here falls back to the portable one.
-// When carbonylCleared is given (rows 1..residueCount), O_Sum[r] is left at
-// 0 for every r with carbonylCleared[r] set.
-void contact_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum, int threadCount,
-                  const bool* carbonylCleared = nullptr, ContactSumsOptions options = {});
-
-// Threads for the contact sums of a run: default_thread_count().
-int contact_sum_threads();
+// One computation with a new engine: ContactSums(table, atomCount,
+// residueCount, options).compute(table, Hn_Sum, O_Sum).
+void contact_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum,
+                  const ContactSumsOptions& options = {});
 
 }  // namespace quelvar

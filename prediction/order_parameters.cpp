@@ -45,19 +45,10 @@ void compute_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount
         s2[r] = 0.0f;
     }
 
-    if (options.method == ContactSumsMethod::Literal) {
-        contact_sums_reference(table, atomCount, residueCount, Hn_Sum, O_Sum);
-    } else {
-        // The carbonyl sums that the proline correction below clears need not
-        // be computed at all. (Without memory for the marks, all are computed.)
-        const std::unique_ptr<bool[]> carbonylCleared(
-            new (std::nothrow) bool[static_cast<std::size_t>(residueCount) + 1]());
-        for (int a = 1; carbonylCleared != nullptr && a <= atomCount; ++a)
-            if (clears_previous_carbonyl(table, a, residueCount))
-                carbonylCleared[static_cast<std::size_t>(table[a].resNum - 1)] = true;
-        const int threads = options.threads > 0 ? options.threads : contact_sum_threads();
-        contact_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, threads, carbonylCleared.get());
-    }
+    ContactSumsOptions sums;
+    sums.method = options.method;
+    sums.threads = options.threads;
+    contact_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, sums);
 
     order_parameters_from_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, s2);
 

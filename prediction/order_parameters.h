@@ -9,18 +9,15 @@
 
 #include <cstdio>
 
+#include "prediction/contact_sums.h"
 #include "store/records.h"
 
 namespace quelvar {
 
-// How the contact sums are computed. Both give the same bits: Fast passes
-// over the partners that cannot change a sum (contact_sums.cpp); Literal is
-// the all-pairs loop, kept as the ground truth for tests and benchmarks.
-enum class ContactSumsMethod { Fast, Literal };
-
 struct OrderParameterOptions {
-    ContactSumsMethod method = ContactSumsMethod::Fast;
-    int threads = 0;               // threads of the fast sums; 0: contact_sum_threads()
+    // How the contact sums are computed (every method gives the same bits).
+    ContactSumsMethod method = ContactSumsMethod::Automatic;
+    int threads = 0;               // threads of the contact sums; 0: contact_sum_threads()
     const char* folder = nullptr;  // folder of the output file; null: the working directory
 };
 

@@ -109,7 +109,7 @@ FloatArray as_float_points(const py::handle& xyz) { return FloatArray::ensure(xy
 
 ContactSumsMethod sums_method(const std::string& sums)
 {
-    if (sums == "fast") return ContactSumsMethod::Fast;
+    if (sums == "fast") return ContactSumsMethod::Automatic;
     if (sums == "literal") return ContactSumsMethod::Literal;
     throw std::invalid_argument("sums must be \"fast\" or \"literal\", not \"" + sums + "\"");
 }

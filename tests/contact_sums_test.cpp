@@ -1,6 +1,6 @@
-// The run's contact sums against the literal all-pairs loop: the same bits
-// for every sum element, on real structures and on random ones, whatever the
-// number of threads.
+// Every method of the contact sums against the literal all-pairs loop: the
+// same bits for every sum element, on real structures and on random ones,
+// whatever the method, the vector instructions and the number of threads.
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,18 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdb/read_pdb.h"
 #include "prediction/contact_sums.h"
+#include "prediction/lane_sums.h"
+#include "prediction/order_parameters.h"
 #include "store/structure_store.h"
 #include "tests/test_support.h"
 
@@ -32,19 +36,24 @@ struct Sums {
 
 std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
-Sums literal_sums(const std::vector<PdbAtom>& table, int residues)
+int atom_count(const std::vector<PdbAtom>& table) { return static_cast<int>(table.size()) - 1; }
+
+// The literal loop's sums; with cleared, the carbonyl sums that the proline
+// rule clears are 0, as every method of the engine leaves them.
+Sums literal_sums(const std::vector<PdbAtom>& table, int residues, bool cleared = true)
 {
     Sums sums(residues);
-    contact_sums_reference(table.data(), static_cast<int>(table.size()) - 1, residues, sums.hn.data(), sums.o.data());
+    contact_sums_reference(table.data(), atom_count(table), residues, sums.hn.data(), sums.o.data());
+    for (int a = 1; cleared && a <= atom_count(table); ++a)
+        if (clears_previous_carbonyl(table.data(), a, residues))
+            sums.o[static_cast<std::size_t>(table[static_cast<std::size_t>(a)].resNum - 1)] = 0.0f;
     return sums;
 }
 
-Sums fast_sums(const std::vector<PdbAtom>& table, int residues, int threads, const bool* carbonylCleared = nullptr,
-               ContactSumsOptions options = {})
+Sums engine_sums(const std::vector<PdbAtom>& table, int residues, const ContactSumsOptions& options)
 {
     Sums sums(residues);
-    contact_sums(table.data(), static_cast<int>(table.size()) - 1, residues, sums.hn.data(), sums.o.data(), threads,
-                 carbonylCleared, options);
+    contact_sums(table.data(), atom_count(table), residues, sums.hn.data(), sums.o.data(), options);
     return sums;
 }
 
@@ -60,28 +69,34 @@ void expect_same_bits(const Sums& expected, const Sums& actual, const std::strin
     }
 }
 
-// The runs compared with the literal sums: the run's settings on 1, 2 and 7
-// threads; the portable build where the processor would take the AVX2 one;
-// and bounding so loose that many sums end unresolved and are computed again.
-struct FastRun {
+// The engines compared with the literal sums: the automatic choice; the box
+// walk on 1, 2 and 7 threads, in its portable build where the processor
+// would take the AVX2 one, and with bounding so loose that many sums end
+// unresolved and are computed again; the lanes in every build the processor
+// runs, on 1 and 3 threads.
+struct EngineRun {
     const char* name;
-    int threads;
     ContactSumsOptions options;
 };
-const FastRun kFastRuns[] = {
-    {"1 thread", 1, {}},
-    {"2 threads", 2, {}},
-    {"7 threads", 7, {}},
-    {"portable build", 2, {ContactKernel::Portable, 32}},
-    {"loose bounding", 2, {ContactKernel::Automatic, 4}},
+const EngineRun kEngineRuns[] = {
+    {"automatic", {ContactSumsMethod::Automatic, ContactKernel::Automatic, 2, 32}},
+    {"boxes, 1 thread", {ContactSumsMethod::Boxes, ContactKernel::Automatic, 1, 32}},
+    {"boxes, 2 threads", {ContactSumsMethod::Boxes, ContactKernel::Automatic, 2, 32}},
+    {"boxes, 7 threads", {ContactSumsMethod::Boxes, ContactKernel::Automatic, 7, 32}},
+    {"boxes, portable build", {ContactSumsMethod::Boxes, ContactKernel::Portable, 2, 32}},
+    {"boxes, loose bounding", {ContactSumsMethod::Boxes, ContactKernel::Automatic, 2, 4}},
+    {"lanes, portable build", {ContactSumsMethod::Lanes, ContactKernel::Portable, 1, 32}},
+    {"lanes, AVX2", {ContactSumsMethod::Lanes, ContactKernel::Avx2, 3, 32}},
+    {"lanes, AVX-512", {ContactSumsMethod::Lanes, ContactKernel::Avx512, 1, 32}},
 };
 
-void expect_fast_equals_literal(const std::vector<PdbAtom>& table, int residues, const std::string& what)
+void expect_engines_equal_literal(const std::vector<PdbAtom>& table, int residues, const std::string& what)
 {
     const Sums literal = literal_sums(table, residues);
-    for (const FastRun& run : kFastRuns) {
+    for (const EngineRun& run : kEngineRuns) {
+        if (!contact_kernel_available(run.options.kernel)) continue;
         SCOPED_TRACE(what + ", " + run.name);
-        expect_same_bits(literal, fast_sums(table, residues, run.threads, nullptr, run.options), what);
+        expect_same_bits(literal, engine_sums(table, residues, run.options), what);
     }
 }
 
@@ -105,10 +120,81 @@ TEST(ContactSums, EqualLiteralOnEveryRealStructure)
         if (entry.path().extension() != ".pdb") continue;
         int residues = 0;
         const std::vector<PdbAtom> table = read_structure(entry.path(), &residues);
-        expect_fast_equals_literal(table, residues, entry.path().filename().string());
+        expect_engines_equal_literal(table, residues, entry.path().filename().string());
         ++structures;
     }
     EXPECT_GT(structures, 0);
+}
+
+// Real structures moved about, so that the lanes' every path is taken:
+// terms decided by the enclosure, terms whose ends round apart, distances
+// beyond the enclosure's range (a structure blown up eightfold and more),
+// distances of zero, and tiny ones.
+struct PerturbedCase {
+    const char* structure;
+    float scale;
+    float noise;
+};
+
+class PerturbedStructures : public ::testing::TestWithParam<PerturbedCase> {};
+
+TEST_P(PerturbedStructures, EveryEngineEqualsLiteral)
+{
+    const fs::path input = testing::shared_dir() / "data" / (std::string(GetParam().structure) + ".pdb");
+    if (testing::shared_dir().empty() || !fs::exists(input)) GTEST_SKIP() << "no shared data";
+    int residues = 0;
+    std::vector<PdbAtom> table = read_structure(input, &residues);
+    std::mt19937 random(11);
+    std::normal_distribution<float> noise(0.0f, GetParam().noise);
+    for (std::size_t a = 1; a < table.size(); ++a) {
+        Coord& c = table[a].coord;
+        c = {c.x * GetParam().scale + noise(random), c.y * GetParam().scale + noise(random),
+             c.z * GetParam().scale + noise(random)};
+    }
+    table[5].coord = table[3].coord;  // two atoms in one place: a term exp(0) = 1
+    expect_engines_equal_literal(table, residues, GetParam().structure);
+
+    // S2 from the lanes' sums is the literal run's.
+    const Sums lanes = engine_sums(table, residues, {ContactSumsMethod::Lanes, ContactKernel::Automatic, 1, 32});
+    Sums sums = lanes;
+    const auto rows = static_cast<std::size_t>(residues) + 1;
+    std::vector<float> s2(rows), literalS2(rows);
+    order_parameters_from_sums(table.data(), atom_count(table), residues, sums.hn.data(), sums.o.data(), s2.data());
+    compute_S2(table.data(), literalS2.data(), atom_count(table), residues, {ContactSumsMethod::Literal, 1, nullptr});
+    EXPECT_EQ(0, std::memcmp(s2.data() + 1, literalS2.data() + 1, (rows - 1) * sizeof(float)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Structures, PerturbedStructures,
+                         ::testing::Values(PerturbedCase{"ubq", 1.0f, 0.0f}, PerturbedCase{"ubq", 1.0f, 0.4f},
+                                           PerturbedCase{"ubq", 8.0f, 0.1f}, PerturbedCase{"ubq", 40.0f, 0.0f},
+                                           PerturbedCase{"ubq", 1000.0f, 0.0f}, PerturbedCase{"ubq", 0.001f, 0.0f},
+                                           PerturbedCase{"il2", 1.0f, 0.2f}, PerturbedCase{"parv", 1.0f, 0.2f},
+                                           PerturbedCase{"5dfr_minimized", 1.0f, 0.3f},
+                                           PerturbedCase{"1ubq", 3.0f, 0.0f}),
+                         [](const ::testing::TestParamInfo<PerturbedCase>& info) {
+                             // "ubq_scale_8_noise_0p1"
+                             auto number = [](float value) {
+                                 std::string text = std::to_string(value);
+                                 text.erase(text.find_last_not_of('0') + 1);
+                                 if (text.back() == '.') text.pop_back();
+                                 for (char& c : text)
+                                     if (c == '.') c = 'p';
+                                 return text;
+                             };
+                             return std::string(info.param.structure) + "_scale_" + number(info.param.scale) +
+                                    "_noise_" + number(info.param.noise);
+                         });
+
+// Small structures take the lanes, large ones the box walk.
+TEST(ContactSums, AutomaticMethodFollowsTheSize)
+{
+    if (testing::shared_dir().empty()) GTEST_SKIP() << "../shared is absent";
+    for (const auto& [name, method] :
+         {std::pair{"ubq.pdb", ContactSumsMethod::Lanes}, std::pair{"2btv.pdb", ContactSumsMethod::Boxes}}) {
+        int residues = 0;
+        const std::vector<PdbAtom> table = read_structure(testing::shared_dir() / "data" / name, &residues);
+        EXPECT_EQ(ContactSums(table.data(), atom_count(table), residues).method(), method) << name;
+    }
 }
 
 // --- Random structures --------------------------------------------------
@@ -211,12 +297,12 @@ std::vector<PdbAtom> in_residue_order(std::vector<PdbAtom> table)
 
 class RandomStructures : public ::testing::TestWithParam<RandomCase> {};
 
-TEST_P(RandomStructures, FastEqualsLiteral)
+TEST_P(RandomStructures, EveryEngineEqualsLiteral)
 {
     const RandomCase& c = GetParam();
     const std::vector<PdbAtom> shuffled = random_structure(c);
-    expect_fast_equals_literal(shuffled, c.residues, std::string(c.name) + " (random order)");
-    expect_fast_equals_literal(in_residue_order(shuffled), c.residues, std::string(c.name) + " (residue order)");
+    expect_engines_equal_literal(shuffled, c.residues, std::string(c.name) + " (random order)");
+    expect_engines_equal_literal(in_residue_order(shuffled), c.residues, std::string(c.name) + " (residue order)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RandomStructures,
@@ -237,8 +323,8 @@ TEST(ContactSums, LoneQueryWithOnlyFarPartnersKeepsItsTinyTerms)
     table.push_back(make_atom(" HN ", "ALA", 1, 0, 0, 0));
     for (int k = 0; k < 200; ++k)
         table.push_back(make_atom(" CA ", "GLY", 2 + k, 30.0f + 0.37f * static_cast<float>(k), 5.0f, -2.0f));
-    expect_fast_equals_literal(table, 1, "far partners");
-    const Sums fast = fast_sums(table, 1, 1);
+    expect_engines_equal_literal(table, 1, "far partners");
+    const Sums fast = engine_sums(table, 1, {ContactSumsMethod::Boxes, ContactKernel::Automatic, 1, 32});
     EXPECT_GT(fast.hn[1], 0.0f);
 }
 
@@ -261,7 +347,7 @@ TEST(ContactSums, NonFiniteCoordinatesGiveTheLiteralNaN)
             table.push_back(make_atom(" O  ", "MET", 1, 1.5f, values[q % kValues], values[q / kValues]));
             table.push_back(make_atom(" N  ", "GLN", 2, 3.0f, 0.0f, -1.0f));
             table.push_back(make_atom(" HN ", "GLN", 2, values[p % kValues], 2.0f, values[q % kValues]));
-            expect_fast_equals_literal(table, 2, "query " + std::to_string(q) + ", partner " + std::to_string(p));
+            expect_engines_equal_literal(table, 2, "query " + std::to_string(q) + ", partner " + std::to_string(p));
             if (::testing::Test::HasFatalFailure()) return;
         }
     }
@@ -270,16 +356,26 @@ TEST(ContactSums, NonFiniteCoordinatesGiveTheLiteralNaN)
 TEST(ContactSums, ClearedCarbonylSumsAreLeftAtZero)
 {
     RandomCase c{"chains", Layout::Chains, 50, 11};
-    const std::vector<PdbAtom> table = in_residue_order(random_structure(c));
+    std::vector<PdbAtom> table = in_residue_order(random_structure(c));
+    // Every third residue (and some others) a proline: the carbonyl before
+    // it never counts.
+    for (PdbAtom& atom : table)
+        if (atom.resNum >= 2 && atom.resNum % 3 == 2) std::snprintf(atom.resName, sizeof atom.resName, "PRO");
     std::vector<bool> clearedRows(51, false);
-    bool cleared[51] = {};
-    for (int r = 1; r <= 50; r += 3) cleared[r] = clearedRows[r] = true;
+    for (int a = 1; a <= atom_count(table); ++a)
+        if (clears_previous_carbonyl(table.data(), a, 50))
+            clearedRows[static_cast<std::size_t>(table[static_cast<std::size_t>(a)].resNum - 1)] = true;
+    for (int r = 1; r <= 49; r += 3) ASSERT_TRUE(clearedRows[static_cast<std::size_t>(r)]) << r;
 
-    const Sums literal = literal_sums(table, 50);
-    const Sums fast = fast_sums(table, 50, 2, cleared);
-    for (int r = 1; r <= 50; ++r) {
-        EXPECT_EQ(bits(fast.hn[r]), bits(literal.hn[r])) << r;
-        EXPECT_EQ(bits(fast.o[r]), clearedRows[r] ? 0u : bits(literal.o[r])) << r;
+    const Sums literal = literal_sums(table, 50, false);
+    for (const EngineRun& run : kEngineRuns) {
+        if (!contact_kernel_available(run.options.kernel)) continue;
+        const Sums sums = engine_sums(table, 50, run.options);
+        for (int r = 1; r <= 50; ++r) {
+            EXPECT_EQ(bits(sums.hn[r]), bits(literal.hn[r])) << run.name << " " << r;
+            EXPECT_EQ(bits(sums.o[r]), clearedRows[static_cast<std::size_t>(r)] ? 0u : bits(literal.o[r]))
+                << run.name << " " << r;
+        }
     }
 }
 
@@ -292,10 +388,13 @@ TEST(ContactSums, NothingToPairLeavesSumsAtZero)
     std::vector<PdbAtom> onlyHeavy(1, PdbAtom{});
     onlyHeavy.push_back(make_atom(" CA ", "ALA", 1, 0, 0, 0));
     for (const std::vector<PdbAtom>* table : {&onlyQueries, &onlyHeavy}) {
-        const Sums fast = fast_sums(*table, 2, 2);
-        for (int r = 0; r <= 2; ++r) {
-            EXPECT_EQ(bits(fast.hn[r]), 0u);
-            EXPECT_EQ(bits(fast.o[r]), 0u);
+        for (const EngineRun& run : kEngineRuns) {
+            if (!contact_kernel_available(run.options.kernel)) continue;
+            const Sums sums = engine_sums(*table, 2, run.options);
+            for (int r = 0; r <= 2; ++r) {
+                EXPECT_EQ(bits(sums.hn[r]), 0u) << run.name;
+                EXPECT_EQ(bits(sums.o[r]), 0u) << run.name;
+            }
         }
     }
 }

@@ -149,7 +149,7 @@ TEST(CalcS2, FolderFileEqualsStreamAndLiteralSumsAgree)
     put(store, 4, " N  ", "GLN", 2, {2.5f, 0.5f, 0});
     const std::string streamed = run_calc_S2(store);
     ASSERT_FALSE(streamed.empty());
-    for (const ContactSumsMethod method : {ContactSumsMethod::Fast, ContactSumsMethod::Literal}) {
+    for (const ContactSumsMethod method : {ContactSumsMethod::Automatic, ContactSumsMethod::Literal}) {
         TempDir dir;
         calc_S2(store.pdb, store.S2, store.maxSerialNum, store.maxResNum, store.ResidueName,
                 {method, 1, dir.path().c_str()});

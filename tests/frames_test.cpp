@@ -17,7 +17,6 @@
 
 #include "frames/atom_arrays.h"
 #include "frames/frame_tables.h"
-#include "frames/lane_sums.h"
 #include "frames/prepared_structure.h"
 #include "pdb/pdb_fields.h"
 #include "prediction/contact_sums.h"
@@ -304,90 +303,13 @@ TEST(Frames, InvalidArraysAreRefused)
     EXPECT_THROW(records_from_arrays(atoms, protein, "x"), std::invalid_argument);
 }
 
-// The lanes' contact sums and S2 are the literal loop's, bit for bit, on
-// coordinates that reach every path: terms decided by the enclosure, terms
-// whose ends round apart, distances beyond the enclosure's range (a
-// structure blown up eightfold), distances of zero, and tiny ones.
-struct LaneCase {
-    const char* structure;
-    float scale;
-    float noise;
-};
-
-class LaneSums : public ::testing::TestWithParam<LaneCase> {};
-
-TEST_P(LaneSums, EqualTheLiteralLoopBitForBit)
-{
-    const fs::path input = shared_dir() / "data" / (std::string(GetParam().structure) + ".pdb");
-    if (!fs::exists(input)) GTEST_SKIP() << "no shared data";
-    const auto structure = PreparedStructure::read_file(input.string());
-    const int atoms = structure->atom_count(), residues = structure->residue_count();
-    std::vector<PdbAtom> table(structure->atom_table(), structure->atom_table() + atoms + 1);
-    std::mt19937 random(11);
-    std::normal_distribution<float> noise(0.0f, GetParam().noise);
-    for (int a = 1; a <= atoms; ++a) {
-        Coord& c = table[static_cast<std::size_t>(a)].coord;
-        c = {c.x * GetParam().scale + noise(random), c.y * GetParam().scale + noise(random),
-             c.z * GetParam().scale + noise(random)};
-    }
-    table[5].coord = table[3].coord;  // two atoms in one place: a term exp(0) = 1
-
-    const auto rows = static_cast<std::size_t>(residues) + 1;
-    std::vector<float> literalHn(rows, 0.0f), literalO(rows, 0.0f), hn(rows, 0.0f), o(rows, 0.0f);
-    contact_sums_reference(table.data(), atoms, residues, literalHn.data(), literalO.data());
-    for (LaneKernel kernel : {LaneKernel::Portable, LaneKernel::Avx2, LaneKernel::Avx512}) {
-        if (!lane_kernel_available(kernel)) continue;
-        const LaneContactSums lanes(table.data(), atoms, residues, kernel);
-        std::fill(hn.begin(), hn.end(), 0.0f);
-        std::fill(o.begin(), o.end(), 0.0f);
-        ASSERT_TRUE(lanes.compute(table.data(), hn.data(), o.data()));
-        EXPECT_EQ(0, std::memcmp(hn.data(), literalHn.data(), rows * sizeof(float))) << static_cast<int>(kernel);
-        for (std::size_t r = 1; r < rows; ++r) {
-            if (o[r] != 0.0f) {
-                EXPECT_EQ(o[r], literalO[r]) << "carbonyl sum " << r << ", kernel " << static_cast<int>(kernel);
-            }
-        }
-    }
-    const LaneContactSums lanes(table.data(), atoms, residues);
-
-    std::vector<float> s2(rows), literalS2(rows);
-    order_parameters_from_sums(table.data(), atoms, residues, hn.data(), o.data(), s2.data());
-    compute_S2(table.data(), literalS2.data(), atoms, residues, {ContactSumsMethod::Literal, 1, nullptr});
-    EXPECT_EQ(0, std::memcmp(s2.data() + 1, literalS2.data() + 1, (rows - 1) * sizeof(float)));
-    EXPECT_GT(lanes.pairings(), 1000.0);
-
-    // A coordinate that is not finite is left to the program's sums.
-    int heavy = 1;
-    while (!atom_names::is_heavy_atom(table[static_cast<std::size_t>(heavy)])) ++heavy;
-    table[static_cast<std::size_t>(heavy)].coord.y = std::nanf("");
-    EXPECT_FALSE(lanes.compute(table.data(), hn.data(), o.data()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Structures, LaneSums,
-                         ::testing::Values(LaneCase{"ubq", 1.0f, 0.0f}, LaneCase{"ubq", 1.0f, 0.4f},
-                                           LaneCase{"ubq", 8.0f, 0.1f}, LaneCase{"ubq", 40.0f, 0.0f},
-                                           LaneCase{"ubq", 1000.0f, 0.0f}, LaneCase{"ubq", 0.001f, 0.0f},
-                                           LaneCase{"il2", 1.0f, 0.2f}, LaneCase{"parv", 1.0f, 0.2f},
-                                           LaneCase{"5dfr_minimized", 1.0f, 0.3f}, LaneCase{"1ubq", 3.0f, 0.0f}),
-                         [](const ::testing::TestParamInfo<LaneCase>& info) {
-                             // "ubq_scale_8_noise_0p1"
-                             auto number = [](float value) {
-                                 std::string text = std::to_string(value);
-                                 text.erase(text.find_last_not_of('0') + 1);
-                                 if (text.back() == '.') text.pop_back();
-                                 for (char& c : text)
-                                     if (c == '.') c = 'p';
-                                 return text;
-                             };
-                             return std::string(info.param.structure) + "_scale_" + number(info.param.scale) +
-                                    "_noise_" + number(info.param.noise);
-                         });
-
-TEST(Frames, SmallStructuresTakeTheLanes)
+TEST(Frames, ContactSumsMethodFollowsTheSize)
 {
     if (!fs::exists(shared_dir() / "data" / "2btv.pdb")) GTEST_SKIP() << "no shared data";
-    EXPECT_TRUE(PreparedStructure::read_file((shared_dir() / "data" / "ubq.pdb").string())->lane_sums_used());
-    EXPECT_FALSE(PreparedStructure::read_file((shared_dir() / "data" / "2btv.pdb").string())->lane_sums_used());
+    EXPECT_EQ(PreparedStructure::read_file((shared_dir() / "data" / "ubq.pdb").string())->contact_sums_method(),
+              ContactSumsMethod::Lanes);
+    EXPECT_EQ(PreparedStructure::read_file((shared_dir() / "data" / "2btv.pdb").string())->contact_sums_method(),
+              ContactSumsMethod::Boxes);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-#include "frames/lane_sums.h"
+#include "prediction/lane_sums.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -12,7 +15,7 @@
 #include "prediction/exp_bounds.h"
 #include "prediction/order_parameters.h"
 
-namespace quelvar::frames {
+namespace quelvar {
 
 namespace {
 
@@ -297,19 +300,19 @@ bool finite(const Coord& c) { return std::isfinite(c.x) && std::isfinite(c.y) &&
 
 }  // namespace
 
-bool lane_kernel_available(LaneKernel kernel)
+bool lane_kernel_available(ContactKernel kernel)
 {
     switch (kernel) {
-        case LaneKernel::Avx512:
+        case ContactKernel::Avx512:
             return have_avx512();
-        case LaneKernel::Avx2:
+        case ContactKernel::Avx2:
             return have_avx2();
         default:
             return true;
     }
 }
 
-LaneContactSums::LaneContactSums(const PdbAtom* table, int atomCount, int residueCount, LaneKernel kernel)
+LaneContactSums::LaneContactSums(const PdbAtom* table, int atomCount, int residueCount, ContactKernel kernel)
     : residueCount_(residueCount), kernel_(kernel)
 {
     std::vector<bool> cleared(static_cast<std::size_t>(residueCount) + 1, false);
@@ -349,13 +352,24 @@ double LaneContactSums::pairings() const
     return static_cast<double>(querySerial_.size()) * static_cast<double>(partnerSerial_.size());
 }
 
-bool LaneContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum) const
+namespace {
+
+// The lanes' pass over the partners with the instructions of kernel.
+void pass(ContactKernel kernel, Lanes& lanes, const float* x, const float* y, const float* z, const int* residue,
+          std::size_t partners)
 {
-    Scratch scratch;
-    return compute(table, Hn_Sum, O_Sum, scratch);
+    if (kernel == ContactKernel::Avx512)
+        pass_avx512(lanes, x, y, z, residue, partners);
+    else if (kernel == ContactKernel::Avx2)
+        pass_avx2(lanes, x, y, z, residue, partners);
+    else
+        pass_portable(lanes, x, y, z, residue, partners);
 }
 
-bool LaneContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum, Scratch& scratch) const
+}  // namespace
+
+bool LaneContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum, ContactSums::Scratch& scratch,
+                              int threadCount) const
 {
     const std::size_t partners = partnerSerial_.size();
     scratch.x.resize(partners);
@@ -371,17 +385,21 @@ bool LaneContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum,
     for (int a : querySerial_)
         if (!finite(table[a].coord)) return false;
 
-    static const LaneKernel best = have_avx512() ? LaneKernel::Avx512
-                                   : have_avx2() ? LaneKernel::Avx2
-                                                 : LaneKernel::Portable;
-    const LaneKernel kernel = kernel_ == LaneKernel::Automatic || !lane_kernel_available(kernel_) ? best : kernel_;
+    static const ContactKernel best = have_avx512() ? ContactKernel::Avx512
+                                      : have_avx2() ? ContactKernel::Avx2
+                                                    : ContactKernel::Portable;
+    const ContactKernel kernel =
+        kernel_ == ContactKernel::Automatic || !lane_kernel_available(kernel_) ? best : kernel_;
     const std::size_t rows = static_cast<std::size_t>(residueCount_) + 1;
     auto element = [&](int e) -> float& {
         const auto index = static_cast<std::size_t>(e);
         return index < rows ? Hn_Sum[index] : O_Sum[index - rows];
     };
     const std::size_t tasks = taskSum_.size();
-    for (std::size_t first = 0; first < tasks; first += kLanes) {
+    // One group of sums fills the lanes; each group is one thread's work,
+    // and each sum belongs to one group, so the sums do not depend on the
+    // threads.
+    auto group = [&](std::size_t first) {
         Lanes lanes{};
         std::size_t passes = 0;
         for (int k = 0; k < kLanes; ++k) {
@@ -401,20 +419,32 @@ bool LaneContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum,
                 lanes.qz[k] = c.z;
                 lanes.residue[k] = queryResidue_[q];
             }
-            const float *x = scratch.x.data(), *y = scratch.y.data(), *z = scratch.z.data();
-            if (kernel == LaneKernel::Avx512)
-                pass_avx512(lanes, x, y, z, partnerResidue_.data(), partners);
-            else if (kernel == LaneKernel::Avx2)
-                pass_avx2(lanes, x, y, z, partnerResidue_.data(), partners);
-            else
-                pass_portable(lanes, x, y, z, partnerResidue_.data(), partners);
+            pass(kernel, lanes, scratch.x.data(), scratch.y.data(), scratch.z.data(), partnerResidue_.data(), partners);
         }
         for (int k = 0; k < kLanes; ++k) {
             const std::size_t t = first + static_cast<std::size_t>(k);
             if (t < tasks) element(taskSum_[t]) = lanes.sum[k];
         }
+    };
+
+    constexpr auto lanesPerGroup = static_cast<std::size_t>(kLanes);
+    const std::size_t groups = (tasks + lanesPerGroup - 1) / lanesPerGroup;
+    const std::size_t wanted = std::min(static_cast<std::size_t>(std::max(threadCount, 1)), groups);
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t g = next++; g < groups; g = next++) group(g * lanesPerGroup);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < wanted; ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads; the sums get done all the same
+        }
     }
+    work();
+    for (std::thread& helper : helpers) helper.join();
     return true;
 }
 
-}  // namespace quelvar::frames
+}  // namespace quelvar
