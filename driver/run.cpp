@@ -9,7 +9,7 @@
 
 namespace quelvar {
 
-void run_structure(const Source& source, const RunOptions& options)
+StoreTables run_structure(const Source& source, const RunOptions& options)
 {
     StoreTables store = read_store(source);
     readCoord(store.pdb, store.maxResNum, store.maxSerialNum, store.backbone());
@@ -18,6 +18,7 @@ void run_structure(const Source& source, const RunOptions& options)
     calcCouplings(store, store.maxResNum, options.outputFolder);
     calc_S2(store.pdb, store.S2, store.maxSerialNum, store.maxResNum, store.ResidueName,
             {options.sums, options.threads, options.outputFolder});
+    return store;
 }
 
 }  // namespace quelvar

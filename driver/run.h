@@ -3,6 +3,7 @@
 
 #include "pdb/source.h"
 #include "prediction/order_parameters.h"
+#include "store/structure_store.h"
 
 namespace quelvar {
 
@@ -13,8 +14,9 @@ struct RunOptions {
 };
 
 // Sizing, the store's tables, reading, torsions, couplings, order
-// parameters, both tables. The run owns its tables; a failure throws a
-// Failure (what was allocated is given back on the way out).
-void run_structure(const Source& source, const RunOptions& options = {});
+// parameters, both tables. Returns the tables, for a caller that looks at
+// them (the fuzz target); a failure throws a Failure (what was allocated is
+// given back on the way out).
+StoreTables run_structure(const Source& source, const RunOptions& options = {});
 
 }  // namespace quelvar

@@ -1,14 +1,15 @@
-// libFuzzer target: any input text goes through the reading passes and every
-// stage of a run, in-process, against a temporary file in a temporary
-// working directory. A run that fails with its message and status 1 is a
-// valid outcome; a crash, a sanitizer report, a hang or a leak is a finding.
+// libFuzzer target: any input text goes through the program's run,
+// in-process, in a temporary working directory. A run that fails with its
+// message and status 1 is a valid outcome; a crash, a sanitizer report, a
+// hang or a leak is a finding.
 //
 // The first byte of an input chooses the reading: its low five bits set
 // --model 1, --chain A, --protein-only, --hydrogen-names pdb and an explicit
 // --hydrogen-names classic; with none set the file is read as the plain run
 // reads it (PDB text as it stands, mmCIF by content through the input
 // layer). The rest is the file. Every successful run also computes the
-// warnings, of either kind.
+// warnings, of either kind, and its contact sums are checked against the
+// literal loop with every method and build of the engine.
 
 #include <unistd.h>
 
@@ -20,20 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "frames/lane_sums.h"
-#include "geometry/torsions.h"
+#include "driver/run.h"
 #include "input/input_format.h"
 #include "input/selection.h"
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
-#include "pdb/backbone_atoms.h"
 #include "pdb/read_pdb.h"
-#include "pdb/source.h"
 #include "prediction/contact_sums.h"
-#include "prediction/couplings.h"
 #include "prediction/order_parameters.h"
-#include "prediction/random_coil.h"
-#include "store/structure_store.h"
 #include "support/failure.h"
 
 namespace {
@@ -52,60 +47,37 @@ std::string prepare_workspace()
 }
 
 // The run's contact sums must be the literal loop's, bit for bit, on every
-// input: with the run's settings, on the portable build, and with bounding
-// so loose that most sums are computed a second time.
-void check_contact_sums()
+// input, with every method and every build this processor runs, and with
+// bounding so loose that most sums of the box walk are computed a second
+// time. Every method leaves the carbonyl sums that the proline rule clears
+// at 0.
+void check_contact_sums(const quelvar::StoreTables& store)
 {
     using namespace quelvar;
-    const std::size_t rows = static_cast<std::size_t>(maxResNum) + 1;
+    const int atoms = store.maxSerialNum, residues = store.maxResNum;
+    const std::size_t rows = static_cast<std::size_t>(residues) + 1;
     std::vector<float> literalHn(rows, 0.0f), literalO(rows, 0.0f);
-    contact_sums_reference(pdb, maxSerialNum, maxResNum, literalHn.data(), literalO.data());
-    const ContactSumsOptions runs[] = {{}, {ContactKernel::Portable, 32}, {ContactKernel::Automatic, 2}};
+    contact_sums_reference(store.pdb, atoms, residues, literalHn.data(), literalO.data());
+    for (int a = 1; a <= atoms; ++a)
+        if (clears_previous_carbonyl(store.pdb, a, residues))
+            literalO[static_cast<std::size_t>(store.pdb[a].resNum - 1)] = 0.0f;
+    const ContactSumsOptions runs[] = {
+        {ContactSumsMethod::Automatic, ContactKernel::Automatic, 2, 32},
+        {ContactSumsMethod::Boxes, ContactKernel::Automatic, 2, 32},
+        {ContactSumsMethod::Boxes, ContactKernel::Portable, 2, 32},
+        {ContactSumsMethod::Boxes, ContactKernel::Automatic, 2, 2},
+        {ContactSumsMethod::Lanes, ContactKernel::Portable, 2, 32},
+        {ContactSumsMethod::Lanes, ContactKernel::Avx2, 1, 32},
+        {ContactSumsMethod::Lanes, ContactKernel::Avx512, 1, 32},
+    };
     for (const ContactSumsOptions& options : runs) {
+        if (!contact_kernel_available(options.kernel)) continue;
         std::vector<float> hn(rows, 0.0f), o(rows, 0.0f);
-        contact_sums(pdb, maxSerialNum, maxResNum, hn.data(), o.data(), 2, nullptr, options);
+        contact_sums(store.pdb, atoms, residues, hn.data(), o.data(), options);
         if (std::memcmp(hn.data(), literalHn.data(), rows * sizeof(float)) != 0 ||
             std::memcmp(o.data(), literalO.data(), rows * sizeof(float)) != 0)
             std::abort();
     }
-    // The frames' lane sums, on every build this processor runs: the same
-    // bits wherever they compute (they decline non-finite coordinates).
-    using frames::LaneContactSums;
-    using frames::LaneKernel;
-    for (const LaneKernel kernel : {LaneKernel::Portable, LaneKernel::Avx2, LaneKernel::Avx512}) {
-        if (!frames::lane_kernel_available(kernel)) continue;
-        const LaneContactSums lanes(pdb, maxSerialNum, maxResNum, kernel);
-        std::vector<float> hn(rows, 0.0f), o(rows, 0.0f);
-        if (!lanes.compute(pdb, hn.data(), o.data())) continue;
-        // The lanes leave the carbonyl sums that the proline rule clears at
-        // 0; every other sum is the literal one.
-        std::vector<bool> cleared(rows, false);
-        for (int a = 1; a <= maxSerialNum; ++a)
-            if (clears_previous_carbonyl(pdb, a, maxResNum))
-                cleared[static_cast<std::size_t>(pdb[a].resNum - 1)] = true;
-        for (std::size_t r = 1; r < rows; ++r) {
-            if (std::memcmp(&hn[r], &literalHn[r], sizeof(float)) != 0) std::abort();
-            const float expected = cleared[r] ? 0.0f : literalO[r];
-            if (std::memcmp(&o[r], &expected, sizeof(float)) != 0) std::abort();
-        }
-    }
-}
-
-void run_stages(const char* path)
-{
-    using namespace quelvar;
-    maxSerialNum = read_maxSerialNum(path);
-    maxResNum = read_maxResNum(path);
-    require_usable_structure(path, maxSerialNum, maxResNum);
-    if (maxSerialNum > kMaxFuzzedSerial || maxResNum > kMaxFuzzedResidue) return;
-    allocate_store();
-    readpdb(path, pdb);
-    readCoord(pdb, maxResNum, maxSerialNum);
-    calcJcCaCbFree(maxResNum, JcCaCbFree);
-    calcPhiPsiOmega(Phi, Psi, maxResNum);
-    calcCouplings(maxResNum);
-    calc_S2(pdb, S2, maxSerialNum, maxResNum);
-    check_contact_sums();
 }
 
 quelvar::Selection selection_of(std::uint8_t mode)
@@ -118,26 +90,29 @@ quelvar::Selection selection_of(std::uint8_t mode)
     return selection;
 }
 
+// The run of source, unless its tables would be larger than the fuzzing
+// takes, and the check of its sums.
+void run_and_check(const quelvar::Source& source)
+{
+    using namespace quelvar;
+    if (read_maxSerialNum(source) > kMaxFuzzedSerial || read_maxResNum(source) > kMaxFuzzedResidue) return;
+    check_contact_sums(run_structure(source));
+}
+
 // The program's reading of path under the mode byte, then its warnings.
 void run_file(const char* path, std::uint8_t mode)
 {
     using namespace quelvar;
+    const Source file = Source::file(path);
     const Selection selection = selection_of(mode);
-    const bool selected = (mode & 31) != 0 || detect_file_format(path) == InputFormat::Mmcif;
+    const bool selected = (mode & 31) != 0 || detect_source_format(file) == InputFormat::Mmcif;
     if (!selected) {
-        run_stages(path);
-        structure_warnings(path, selection);
+        run_and_check(file);
+        structure_warnings(file, selection);
         return;
     }
-    const SelectedStructure structure = select_structure(path, selection);
-    serve_text(path, structure.records);
-    try {
-        run_stages(path);
-    } catch (...) {
-        withdraw_text(path);
-        throw;
-    }
-    withdraw_text(path);
+    const SelectedStructure structure = select_structure(file, selection);
+    run_and_check(Source::text(path, structure.records));
     selected_structure_warnings(structure, selection);
 }
 
@@ -162,6 +137,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const quelvar::Failure& failure) {
         if (failure.status() != 1) std::abort();
     }
-    quelvar::release_store();
     return 0;
 }

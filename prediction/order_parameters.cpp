@@ -8,6 +8,7 @@
 #include <string>
 
 #include "prediction/contact_sums.h"
+#include "prediction/published_values.h"
 #include "support/error_reports.h"
 #include "support/messages.h"
 #include "support/nr_arrays.h"
@@ -60,8 +61,8 @@ void write_order_parameters(std::FILE* out, char* const* residueName, const floa
 {
     // The value is the model's S2: its tanh term less the model's constant 0.1.
     for (int r = 1; r <= residueCount; ++r) {
-        if (s2[r] == 0.0f) continue;
-        std::fprintf(out, "%s_%-4d %10.3f\n", residueName[r], r, static_cast<double>(s2[r]) - 0.1);
+        if (!has_order_parameter(s2[r])) continue;
+        std::fprintf(out, "%s_%-4d %10.3f\n", residueName[r], r, published_S2(s2[r]));
     }
 }
 

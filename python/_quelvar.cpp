@@ -22,6 +22,7 @@
 #include "frames/atom_arrays.h"
 #include "frames/frame_tables.h"
 #include "frames/prepared_structure.h"
+#include "frames/published_frames.h"
 #include "prediction/couplings.h"
 #include "support/failure.h"
 #include "support/thread_count.h"
@@ -157,6 +158,46 @@ py::tuple compute_many(Structure& s, const py::object& xyz, int threads, const s
     return arrays.tuple();
 }
 
+// The values of raw arrays (as compute and compute_frames give them) as the
+// tables mean them: {quantity: float64 array of the same shape}, NaN where
+// a value is missing, S2 as order_parameters.out publishes it.
+py::dict published(const FloatArray& phi, const FloatArray& psi, const FloatArray& omega, const FloatArray& theta,
+                   const FloatArray& couplings, const FloatArray& s2)
+{
+    const std::vector<py::ssize_t> shape(phi.shape(), phi.shape() + phi.ndim());
+    for (const FloatArray* a : {&psi, &omega, &theta, &s2})
+        if (std::vector<py::ssize_t>(a->shape(), a->shape() + a->ndim()) != shape)
+            throw std::invalid_argument("the value arrays differ in shape");
+    std::vector<py::ssize_t> withFive = shape;
+    withFive.push_back(5);
+    if (std::vector<py::ssize_t>(couplings.shape(), couplings.shape() + couplings.ndim()) != withFive)
+        throw std::invalid_argument("the couplings need five columns per row");
+    using DoubleArray = py::array_t<double, py::array::c_style>;
+    DoubleArray outPhi(shape), outPsi(shape), outOmega(shape), outTheta(shape), outCouplings(withFive), outS2(shape);
+    const FrameValues raw{const_cast<float*>(phi.data()),       const_cast<float*>(psi.data()),
+                          const_cast<float*>(omega.data()),     const_cast<float*>(theta.data()),
+                          const_cast<float*>(couplings.data()), const_cast<float*>(s2.data())};
+    const PublishedValues out{outPhi.mutable_data(),   outPsi.mutable_data(),       outOmega.mutable_data(),
+                              outTheta.mutable_data(), outCouplings.mutable_data(), outS2.mutable_data()};
+    {
+        py::gil_scoped_release release;
+        publish_values(raw, static_cast<std::size_t>(phi.size()), out);
+    }
+    py::dict values;
+    values["phi"] = outPhi;
+    values["psi"] = outPsi;
+    values["omega"] = outOmega;
+    values["theta"] = outTheta;
+    // Each coupling as a column of its own (a copy, contiguous).
+    py::object take = py::module_::import("numpy").attr("ascontiguousarray");
+    for (int k = 0; k < 5; ++k) {
+        py::object column = outCouplings[py::make_tuple(py::ellipsis(), k)];
+        values[kCouplings[k].column] = take(column);
+    }
+    values["S2"] = outS2;
+    return values;
+}
+
 void write_tables(const std::string& directory, const std::vector<std::string>& names, const FloatArray& phi,
                   const FloatArray& psi, const FloatArray& omega, const FloatArray& theta, const FloatArray& couplings,
                   const FloatArray& s2)
@@ -283,6 +324,9 @@ PYBIND11_MODULE(_quelvar, m)
         py::arg("hydrogen_names") = "classic",
         "The ATOM records that the reading passes read for atom arrays (after the selection).");
 
+    m.def("published", &published, py::arg("phi"), py::arg("psi"), py::arg("omega"), py::arg("theta"),
+          py::arg("couplings"), py::arg("s2"),
+          "The values of raw arrays as the tables mean them: NaN where missing, S2 as published.");
     m.def("write_tables", &write_tables, py::arg("directory"), py::arg("residue_names"), py::arg("phi"), py::arg("psi"),
           py::arg("omega"), py::arg("theta"), py::arg("couplings"), py::arg("s2"),
           "Jc_pred.tab and order_parameters.out of one frame's values, as the program writes them.");

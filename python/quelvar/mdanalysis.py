@@ -22,9 +22,51 @@ from concurrent.futures import ThreadPoolExecutor
 import numpy as np
 from MDAnalysis.analysis.base import AnalysisBase, Results
 
-from . import KEYS, QUANTITIES, Structure, _threads, _Values, summarize
+from .structure import Structure, thread_count
+from .values import KEYS, QUANTITIES, summarize
 
-__all__ = ["Couplings"]
+__all__ = ["Couplings", "structure_of_atomgroup"]
+
+
+def _optional_attribute(atoms, name):
+    try:
+        return getattr(atoms, name)
+    except Exception:  # the topology does not have it
+        return None
+
+
+def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_names="classic"):
+    """The Structure of the atoms of an MDAnalysis AtomGroup (or Universe):
+    their names, residue names, residue ids, chain IDs (or segment IDs) and
+    elements, as far as the topology has them. As the program reads ATOM
+    records only, atoms read from HETATM records are left out: frames take
+    the positions of structure.atomgroup, the atoms kept."""
+    atoms = getattr(atomgroup, "atoms", atomgroup)
+    if len(atoms) == 0:
+        raise ValueError("the atom group is empty")
+    record_types = _optional_attribute(atoms, "record_types")
+    if record_types is not None:
+        atoms = atoms[np.asarray(record_types) != "HETATM"]
+        if len(atoms) == 0:
+            raise ValueError("the atom group holds HETATM records only; Quelvar reads ATOM records")
+    try:
+        names = atoms.names
+    except (AttributeError, Exception) as error:  # NoDataError is an AttributeError and a ValueError
+        raise ValueError("the atom group has no atom names; Quelvar finds the backbone by them") from error
+    try:
+        resnames = atoms.resnames
+    except (AttributeError, Exception) as error:
+        raise ValueError("the atom group has no residue names") from error
+    chainids = _optional_attribute(atoms, "chainIDs")
+    if chainids is None:
+        chainids = _optional_attribute(atoms, "segids")
+    elements = _optional_attribute(atoms, "elements")
+    name = getattr(getattr(atoms.universe, "filename", None), "__str__", lambda: "<atomgroup>")()
+    structure = Structure.from_arrays(
+        names, resnames, atoms.resids, chainids, elements, chain, protein_only, hydrogen_names, name
+    )
+    structure.atomgroup = atoms
+    return structure
 
 
 class Couplings(AnalysisBase):
@@ -85,9 +127,9 @@ class Couplings(AnalysisBase):
         if universe is None:
             raise TypeError(f"Couplings needs an MDAnalysis AtomGroup, not {type(atomgroup).__name__}")
         super().__init__(universe.trajectory, **kwargs)
-        self.structure = Structure.from_atomgroup(atomgroup, chain, protein_only, hydrogen_names)
+        self.structure = structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names)
         self.atomgroup = self.structure.atomgroup  # the atoms of ATOM records
-        self._thread_count = _threads(threads)
+        self._thread_count = thread_count(threads)
         if int(chunk_size) < 1:
             raise ValueError(f"chunk_size must be at least 1, not {chunk_size}")
         self._chunk_size = int(chunk_size)
@@ -96,9 +138,7 @@ class Couplings(AnalysisBase):
         frames = self.n_frames
         rows = len(self.structure.resids)
         atoms = len(self.atomgroup)
-        self._raw = [np.empty((frames, rows), dtype=np.float32) for _ in range(4)]
-        self._raw.append(np.empty((frames, rows, 5), dtype=np.float32))
-        self._raw.append(np.empty((frames, rows), dtype=np.float32))
+        self._values = {q: np.empty((frames, rows)) for q in QUANTITIES}
         # Two buffers: one is filled from the trajectory while the frames of
         # the other are computed (without the GIL) in a helper thread.
         size = min(self._chunk_size, max(frames, 1))
@@ -135,9 +175,9 @@ class Couplings(AnalysisBase):
         self._current = 1 - self._current
 
     def _compute(self, buffer, first):
-        values = self.structure._native.compute_frames(buffer, self._thread_count)
-        for target, source in zip(self._raw, values):
-            target[first : first + len(buffer)] = source
+        frames = self.structure.frames(buffer, self._thread_count)
+        for quantity, target in self._values.items():
+            target[first : first + len(buffer)] = frames[quantity]
 
     def _wait(self):
         if self._pending is not None:
@@ -151,7 +191,7 @@ class Couplings(AnalysisBase):
         finally:
             self._executor.shutdown()
         rows = self.structure.resnames != ""
-        values = _Values(tuple(self._raw)).values
+        values = self._values
         self.results.resids = self.structure.resids[rows]
         self.results.resnames = self.structure.resnames[rows]
         self.results.frames = np.asarray(self.frames)
@@ -167,4 +207,4 @@ class Couplings(AnalysisBase):
             self.results.mean[key] = mean
             self.results.sd[key] = sd
             self.results.n[key] = n
-        del self._raw, self._buffers
+        del self._values, self._buffers

@@ -32,7 +32,9 @@ from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 
-from . import QUANTITIES, Structure, __version__, _threads, _Values, statistics
+from . import __version__, statistics
+from .structure import thread_count
+from .values import QUANTITIES
 
 FRAME_COLUMNS = ("frame", "time", "residue", "name") + QUANTITIES
 
@@ -181,6 +183,8 @@ def run(arguments):
         import MDAnalysis as mda
         from MDAnalysis.lib.log import ProgressBar
 
+        from .mdanalysis import structure_of_atomgroup
+
     if arguments.quiet:
         warnings.simplefilter("ignore")  # MDAnalysis's remarks about the files, too
     files = [arguments.topology] + list(arguments.trajectories)
@@ -191,13 +195,11 @@ def run(arguments):
     atoms = universe.atoms if arguments.select is None else universe.select_atoms(arguments.select)
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        structure = Structure.from_atomgroup(
-            atoms, arguments.chain, arguments.protein_only, arguments.hydrogen_names
-        )
+        structure = structure_of_atomgroup(atoms, arguments.chain, arguments.protein_only, arguments.hydrogen_names)
     if not arguments.quiet:
         for message in structure.warnings:
             print(f"WARNING> {arguments.topology}: {message}", file=sys.stderr)
-    threads = _threads(arguments.threads)
+    threads = thread_count(arguments.threads)
 
     group = structure.atomgroup
     rows = structure.resnames != ""
@@ -216,14 +218,13 @@ def run(arguments):
         pending = None
 
         def finish(job):
-            numbers, times, raw = job.result()
-            values = _Values(raw).values
-            block = {q: values[q][:, rows] for q in QUANTITIES}
+            numbers, times, frames = job.result()
+            block = {q: frames[q][:, rows] for q in QUANTITIES}
             _write_frame_rows(out, numbers, times, resids, resnames, block)
             parts.append({q: statistics.moments(block[q], statistics.is_angle(q)) for q in QUANTITIES})
 
         def compute(buffer, numbers, times):
-            return numbers, times, structure._native.compute_frames(buffer, threads)
+            return numbers, times, structure.frames(buffer, threads)
 
         current, filled, numbers, times = 0, 0, [], []
         for ts in ProgressBar(trajectory, verbose=show, desc="quelvar-traj", unit="frames"):

@@ -1,0 +1,27 @@
+#pragma once
+// The values of frames as numbers a reader can use: every value that is
+// no prediction NaN, and S2 as order_parameters.out publishes it
+// (published_values.h has the rules).
+
+#include <cstddef>
+
+#include "frames/prepared_structure.h"
+
+namespace quelvar::frames {
+
+// Arrays of rows values each (the couplings five per row), as FrameValues.
+struct PublishedValues {
+    double* phi;
+    double* psi;
+    double* omega;
+    double* theta;
+    double* couplings;
+    double* s2;
+};
+
+// out from raw, row by row: an angle NaN where it is missing, a coupling
+// NaN where coupling_missing says so, S2 the published value or NaN where
+// the file has no line.
+void publish_values(const FrameValues& raw, std::size_t rows, const PublishedValues& out);
+
+}  // namespace quelvar::frames

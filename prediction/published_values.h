@@ -1,0 +1,29 @@
+#pragma once
+// What the numbers of the tables mean, for a reader who wants values, not
+// text: the S2 that order_parameters.out publishes, and which values of a
+// residue are missing. The writers, the frames and the Python module take
+// these rules from here.
+
+namespace quelvar {
+
+// Whether order_parameters.out has a line for an order parameter: every
+// residue whose S2 is not exactly 0 (residue 1, prolines and residues
+// without contacts have none).
+bool has_order_parameter(float s2);
+
+// The value order_parameters.out prints for S2: the model's S2 widened to
+// double less its constant 0.1 (part of the model, not an offset to undo).
+double published_S2(float s2);
+
+// Whether an angle is missing: a torsion without its four atoms holds the
+// marker DEFAULTVALUE.
+bool angle_missing(float angle);
+
+// Whether coupling column (1..5, in the table's order) of a residue is
+// missing although the table prints a number: its value is the marker (no
+// random-coil base value), or a torsion its relation reads is missing (the
+// relations are evaluated on the marker like on any angle; kCouplings says
+// which torsions each reads).
+bool coupling_missing(int column, float value, float phi, float psi, float theta);
+
+}  // namespace quelvar

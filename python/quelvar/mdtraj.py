@@ -1,0 +1,38 @@
+"""Quelvar's structures from MDTraj topologies.
+
+    import mdtraj
+    from quelvar.mdtraj import structure_of_topology
+
+    traj = mdtraj.load("traj.xtc", top="top.pdb")
+    frames = structure_of_topology(traj, hydrogen_names="pdb").frames(traj.xyz * 10)
+
+MDTraj holds coordinates in nanometres; Quelvar takes Angstrom.
+"""
+
+import numpy as np
+
+from .structure import Structure
+
+__all__ = ["structure_of_topology"]
+
+
+def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_names="classic"):
+    """The Structure of the atoms of an MDTraj Topology (or Trajectory):
+    their names, residue names and numbers, chains and elements."""
+    topology = getattr(topology, "topology", topology)
+    atoms = list(topology.atoms)
+    if not atoms:
+        raise ValueError("the topology has no atoms")
+    chainids = [getattr(a.residue.chain, "chain_id", None) or str(a.residue.chain.index) for a in atoms]
+    elements = [a.element.symbol if a.element is not None else "" for a in atoms]
+    return Structure.from_arrays(
+        [a.name for a in atoms],
+        [a.residue.name for a in atoms],
+        np.array([a.residue.resSeq for a in atoms]),
+        chainids,
+        elements,
+        chain,
+        protein_only,
+        hydrogen_names,
+        "<mdtraj>",
+    )

@@ -1,0 +1,266 @@
+"""Structures read once, and the frames of coordinates computed on them:
+Structure, predict and predict_arrays, with the checks of their arguments
+and the warnings of the program."""
+
+import os
+import sys
+import warnings
+
+import numpy as np
+
+from . import _quelvar
+from .values import Frames, Result
+
+# The program's options as the Python arguments that do the same, for the
+# messages of the input layer.
+_OPTION_NAMES = (
+    ("--hydrogen-names pdb", 'hydrogen_names="pdb"'),
+    ("--protein-only", "protein_only=True"),
+    ("--chain", "chain=..."),
+    ("--model", "model=..."),
+)
+
+
+class QuelvarWarning(UserWarning):
+    """A structure whose values would not mean what they seem to (names the
+    program does not know, chains or models read on top of each other,
+    solvent counted as packing): the message says what is affected and
+    which argument addresses it."""
+
+
+def default_thread_count():
+    """Threads of a computation by default: QUELVAR_THREADS when set to a
+    whole number from 1, else the CPUs this process may run on (its
+    affinity mask)."""
+    return _quelvar.default_thread_count()
+
+
+def thread_count(threads=None):
+    """The threads a computation takes for the argument threads: the number
+    given (a whole number from 1), or default_thread_count() for None."""
+    if threads is None:
+        return default_thread_count()
+    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
+        raise TypeError(f"threads must be a whole number, not {type(threads).__name__}")
+    if threads < 1:
+        raise ValueError(f"threads must be at least 1, not {threads}")
+    return int(threads)
+
+
+def _warn(messages, name):
+    """Each message as a QuelvarWarning attributed to the first caller
+    outside this package."""
+    level, frame = 2, sys._getframe(1)
+    while frame is not None and frame.f_globals.get("__name__", "").split(".")[0] == "quelvar":
+        level, frame = level + 1, frame.f_back
+    for message in messages:
+        for option, argument in _OPTION_NAMES:
+            message = message.replace(option, argument)
+        warnings.warn(QuelvarWarning(f"{name}: {message}"), stacklevel=level)
+
+
+class Structure:
+    """A structure read once; frames of coordinates computed on it.
+
+    Make one with Structure.from_file, Structure.from_arrays,
+    Structure.from_atomgroup (MDAnalysis) or Structure.from_mdtraj. The
+    selection arguments are those of the program: chain (rows for that
+    chain only, the other chains stay as contact partners), protein_only,
+    hydrogen_names ("classic": the program's " HN " and " HA1"/" HA2";
+    "pdb": the current PDB names " H  " and " HA2"/" HA3"), and for a file
+    model.
+
+    Coordinates are in Angstrom, one point per atom given (in the order
+    given), as single-precision numbers (other types are converted).
+    """
+
+    def __init__(self, native, name):
+        self._native = native
+        self.name = name
+        self.resnames = np.array(native.residue_names, dtype=object)
+        self.resids = np.arange(1, len(self.resnames) + 1)
+        self.warnings = list(native.warnings)
+        self.atomgroup = None  # the MDAnalysis atoms of from_atomgroup
+
+    @classmethod
+    def from_file(cls, path, model=None, chain=None, protein_only=False, hydrogen_names="classic"):
+        """The structure of a PDB or mmCIF file (plain or gzip), read as the
+        program reads it with the same options. Its frame() computes the
+        file's own coordinates."""
+        path = os.fspath(path)
+        if model is not None:
+            model = _whole_number(model, "model")
+        native = _quelvar.Structure.from_file(path, model, _chain(chain), bool(protein_only), hydrogen_names)
+        structure = cls(native, path)
+        _warn(structure.warnings, path)
+        return structure
+
+    @classmethod
+    def from_arrays(
+        cls,
+        names,
+        resnames,
+        resids,
+        chainids=None,
+        elements=None,
+        chain=None,
+        protein_only=False,
+        hydrogen_names="classic",
+        name="<arrays>",
+    ):
+        """A structure from per-atom arrays: atom names and residue names
+        without the PDB's column padding ("CA", "HD21", "ALA"), residue
+        numbers, optionally chain identifiers and element symbols (which
+        decide where a short name sits in the PDB's four name columns).
+        Frames then give one point per atom, in this order."""
+        native = _quelvar.Structure.from_arrays(
+            _strings(names, "names"),
+            _strings(resnames, "resnames"),
+            _integers(resids, "resids"),
+            None if chainids is None else _strings(chainids, "chainids"),
+            None if elements is None else _strings(elements, "elements"),
+            _chain(chain),
+            bool(protein_only),
+            hydrogen_names,
+            name,
+        )
+        structure = cls(native, name)
+        _warn(structure.warnings, name)
+        return structure
+
+    @classmethod
+    def from_atomgroup(cls, atomgroup, chain=None, protein_only=False, hydrogen_names="classic"):
+        """The atoms of an MDAnalysis AtomGroup (or Universe); see
+        quelvar.mdanalysis.structure_of_atomgroup."""
+        from .mdanalysis import structure_of_atomgroup
+
+        return structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names)
+
+    @classmethod
+    def from_mdtraj(cls, topology, chain=None, protein_only=False, hydrogen_names="classic"):
+        """The atoms of an MDTraj Topology (or Trajectory); see
+        quelvar.mdtraj.structure_of_topology. MDTraj holds coordinates in
+        nanometres: give frames traj.xyz * 10."""
+        from .mdtraj import structure_of_topology
+
+        return structure_of_topology(topology, chain, protein_only, hydrogen_names)
+
+    @property
+    def n_atoms(self):
+        """Points per frame (0 for a structure read from a file)."""
+        return self._native.input_atoms
+
+    def __len__(self):
+        return len(self.resids)
+
+    def __repr__(self):
+        return f"<quelvar.Structure {self.name}: {self.n_atoms} atoms, {len(self)} residue rows>"
+
+    def frame(self, positions=None, threads=None, sums="fast"):
+        """The Result of one frame: positions (atoms, 3) in Angstrom; None
+        computes the coordinates read from the file. sums="literal" computes
+        the contact sums of S2 with the literal all-pairs loop, the ground
+        truth the fast sums equal bit for bit (slowly; for checks)."""
+        self._check_frames(positions)
+        raw = self._native.compute(_points(positions), thread_count(threads), sums)
+        return Result(self.resnames, raw)
+
+    def frames(self, positions, threads=None, sums="fast"):
+        """The Frames of positions (frames, atoms, 3) in Angstrom. With
+        several threads, frames are computed side by side; the values are
+        the same as one by one."""
+        self._check_frames(positions)
+        raw = self._native.compute_frames(_points(positions), thread_count(threads), sums)
+        return Frames(self.resnames, raw)
+
+    def _check_frames(self, positions):
+        if positions is not None and self.n_atoms == 0:
+            raise ValueError(
+                f"{self.name} was read from a file and computes its own coordinates (frame()); for frames of "
+                "coordinates make the structure with Structure.from_atomgroup, from_mdtraj or from_arrays"
+            )
+
+
+def _whole_number(value, what):
+    if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"{what} must be a whole number, not {type(value).__name__}")
+    return int(value)
+
+
+def _chain(chain):
+    if chain is None:
+        return None
+    if not isinstance(chain, str):
+        raise TypeError(f"chain must be a string, not {type(chain).__name__}")
+    return chain
+
+
+def _strings(values, what):
+    if isinstance(values, (str, bytes)):
+        raise TypeError(f"{what} must be a sequence of strings, one per atom, not a single string")
+    return [v.decode() if isinstance(v, bytes) else v for v in values]
+
+
+def _integers(values, what):
+    array = np.asarray(values)
+    if array.ndim != 1:
+        raise ValueError(f"{what} must be one-dimensional, one per atom")
+    if array.size and not np.issubdtype(array.dtype, np.integer):
+        if not np.issubdtype(array.dtype, np.floating) or not np.all(np.equal(np.mod(array, 1), 0)):
+            raise ValueError(f"{what} must be whole numbers")
+    return array.astype(np.int64)
+
+
+def _points(positions):
+    if positions is None:
+        return None
+    array = np.asarray(positions)
+    if not (np.issubdtype(array.dtype, np.floating) or np.issubdtype(array.dtype, np.integer)):
+        raise TypeError(f"positions must be numbers, not {array.dtype}")
+    return np.ascontiguousarray(array, dtype=np.float32)
+
+
+def pdb_records(
+    names, resnames, resids, chainids=None, elements=None, chain=None, protein_only=False, hydrogen_names="classic"
+):
+    """The ATOM records (PDB text) that the program reads for a structure
+    given as arrays (see Structure.from_arrays), after the selection: atom
+    i has serial number i + 1 and zero coordinates."""
+    return _quelvar.pdb_records(
+        _strings(names, "names"),
+        _strings(resnames, "resnames"),
+        _integers(resids, "resids"),
+        None if chainids is None else _strings(chainids, "chainids"),
+        None if elements is None else _strings(elements, "elements"),
+        _chain(chain),
+        bool(protein_only),
+        hydrogen_names,
+    )
+
+
+def predict(path, model=None, chain=None, protein_only=False, hydrogen_names="classic", threads=None):
+    """The run of the program on one file, as a Result, writing no file.
+
+    The options are the program's --model, --chain, --protein-only and
+    --hydrogen-names. result.write(directory) writes the program's tables.
+    """
+    structure = Structure.from_file(path, model, chain, protein_only, hydrogen_names)
+    return structure.frame(None, threads)
+
+
+def predict_arrays(
+    names,
+    resnames,
+    resids,
+    positions,
+    chainids=None,
+    elements=None,
+    chain=None,
+    protein_only=False,
+    hydrogen_names="classic",
+    threads=None,
+):
+    """The run of the program on a structure given as arrays (see
+    Structure.from_arrays), with positions (atoms, 3) in Angstrom."""
+    structure = Structure.from_arrays(names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names)
+    return structure.frame(positions, threads)
