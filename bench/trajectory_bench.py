@@ -15,9 +15,14 @@ On the shared ubiquitin trajectory (1,231 atoms, 250 frames):
   - the computation alone (frames already in memory) with the fast contact
     sums and with the literal all-pairs loop (checked equal);
 and 100 frames of 2btv.pdb (49,075 atoms, coordinates perturbed by 0.1 A)
-for how the cost of a frame grows with the structure. Each figure is the
-best of --repeat runs (the machine is shared; the best run is the one least
-disturbed). Prints a Markdown table.
+for how the cost of a frame grows with the structure; and how the frames
+scale with threads: the speed-up of 2 threads over 1 on in-memory frames
+against the speed-up that two independent processes, each computing the
+same frames on 1 thread, get over one such process in the same run (what
+the machine lets any CPU-bound work gain; two full cores give nearly 2x,
+two threads of one core much less). Each figure is the best of --repeat
+runs (the machine is shared; the best run is the one least disturbed).
+Prints a Markdown table.
 """
 
 import argparse
@@ -49,6 +54,46 @@ def best_time(work, repeat):
         result = work()
         best = min(best, time.perf_counter() - start)
     return best, result
+
+
+# A process that computes the in-memory frames of the shared trajectory on
+# one thread, repeat times, and prints the best time.
+_SCALING_WORKER = """
+import sys, time, warnings
+sys.path.insert(0, sys.argv[1])
+warnings.simplefilter("ignore")
+import numpy as np, MDAnalysis as mda, quelvar
+universe = mda.Universe(sys.argv[2], sys.argv[3])
+structure = quelvar.Structure.from_atomgroup(universe.atoms, hydrogen_names="pdb")
+positions = np.array([universe.atoms.positions for _ in universe.trajectory])
+sys.stdout.write("ready\\n"); sys.stdout.flush(); sys.stdin.readline()
+best = float("inf")
+for _ in range(int(sys.argv[4])):
+    start = time.perf_counter()
+    structure.frames(positions, threads=1)
+    best = min(best, time.perf_counter() - start)
+print(best)
+"""
+
+
+def process_scaling(build, top, trajectory, repeat):
+    """Best seconds of one worker process alone, and of two started together
+    (the slower of the pair)."""
+
+    def workers(count):
+        started = [
+            subprocess.Popen([sys.executable, "-c", _SCALING_WORKER, str(build / "python"), str(top), str(trajectory),
+                              str(repeat)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+            for _ in range(count)
+        ]
+        for worker in started:
+            worker.stdout.readline()  # loaded: the timing starts together
+        for worker in started:
+            worker.stdin.write("go\n")
+            worker.stdin.flush()
+        return max(float(worker.communicate()[0]) for worker in started)
+
+    return workers(1), workers(2)
 
 
 def main():
@@ -96,6 +141,10 @@ def main():
     seconds, fast = best_time(lambda: structure.frames(positions, threads=2), options.repeat)
     row("Structure.frames(), frames in memory, 2 threads", len(positions), seconds,
         "the frame path (the lanes' contact sums here)")
+    one, _ = best_time(lambda: structure.frames(positions, threads=1), options.repeat)
+    row("Structure.frames(), frames in memory, 1 thread", len(positions), one, "the frame path")
+    alone, pair = process_scaling(build, top, xtc, options.repeat)
+    scaling = (one / seconds, 2 * alone / pair)
     seconds, literal = best_time(lambda: structure.frames(positions, threads=2, sums="literal"), 1)
     same = all(np.array_equal(fast[q], literal[q], equal_nan=True) for q in quelvar.QUANTITIES)
     row("Structure.frames(sums=\"literal\"), 2 threads", len(positions), seconds,
@@ -167,6 +216,9 @@ def main():
     big_frame = 1 / max(r[3] for r in rows if r[0].startswith("2btv"))
     print(f"per frame on 2 threads: ubiquitin {ubq_frame * 1e3:.2f} ms, 2btv {big_frame * 1e3:.1f} ms "
           f"({big_frame / ubq_frame:.0f}x the time for {len(base) / len(universe.atoms):.0f}x the atoms)")
+    threads_gain, processes_gain = scaling
+    print(f"in-memory frames, 2 threads over 1: {threads_gain:.2f}x; two processes over one: {processes_gain:.2f}x; "
+          f"threads reach {threads_gain / processes_gain:.0%} of what the machine lets two processes gain")
     print(f"MDTraj 3J-HnHa of frame 0, residues 2-6: {np.round(j3[0, :5], 3)}; "
           f"Quelvar: {np.round(reference.J3_HnHa[0, 1:6], 3)}")
 
