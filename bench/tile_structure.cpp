@@ -56,13 +56,11 @@ std::string hybrid36(long value, int width)
     return out;
 }
 
+// The ATOM records of path; none when it cannot be opened.
 std::vector<SourceAtom> read_source(const char* path)
 {
     std::FILE* in = std::fopen(path, "r");
-    if (in == nullptr) {
-        std::fprintf(stderr, "tile_structure: cannot open %s\n", path);
-        std::exit(1);
-    }
+    if (in == nullptr) return {};
     std::vector<SourceAtom> atoms;
     std::string previousKey;
     char buffer[512];
@@ -96,7 +94,8 @@ int main(int argc, char** argv)
     const long target = std::atol(argv[2]);
     const double gap = argc > 4 ? std::atof(argv[4]) : 3.0;
     if (source.empty() || target < 1) {
-        std::fprintf(stderr, "tile_structure: no ATOM records in %s, or no atoms requested\n", argv[1]);
+        std::fprintf(stderr, "tile_structure: %s cannot be read or has no ATOM records, or no atoms requested\n",
+                     argv[1]);
         return 1;
     }
 
