@@ -15,9 +15,9 @@
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
 #include "pdb/read_pdb.h"
-#include "support/error_reports.h"
 #include "support/failure.h"
 #include "support/messages.h"
+#include "support/output_files.h"
 
 #ifndef QUELVAR_VERSION
 #error "QUELVAR_VERSION must come from the build (CMake's project version)"

@@ -15,9 +15,12 @@ StoreTables run_structure(const Source& source, const RunOptions& options)
     readCoord(store.pdb, store.maxResNum, store.maxSerialNum, store.backbone());
     calcJcCaCbFree(store.maxResNum, store.ResidueName, store.JcCaCbFree);
     calcPhiPsiOmega(store.backbone(), store.torsions(), store.maxResNum);
-    calcCouplings(store, store.maxResNum, options.outputFolder);
-    calc_S2(store.pdb, store.S2, store.maxSerialNum, store.maxResNum, store.ResidueName,
+    // Both tables replace older ones together, once both are complete.
+    OutputFiles tables;
+    calcCouplings(store, store.maxResNum, tables, options.outputFolder);
+    calc_S2(store.pdb, store.S2, store.maxSerialNum, store.maxResNum, store.ResidueName, tables,
             {options.sums, options.threads, options.outputFolder});
+    tables.commit();
     return store;
 }
 

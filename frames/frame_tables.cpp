@@ -4,9 +4,9 @@
 
 #include "prediction/couplings.h"
 #include "prediction/order_parameters.h"
-#include "support/error_reports.h"
 #include "support/failure.h"
 #include "support/messages.h"
+#include "support/output_files.h"
 #include "support/output_path.h"
 
 namespace quelvar::frames {
@@ -27,11 +27,15 @@ void write_frame_tables(const std::string& folder, const std::vector<std::string
         n, names.data(), couplingRows.data(), values.phi - 1, values.psi - 1, values.omega - 1, values.theta - 1};
     const char* dir = folder.empty() ? nullptr : folder.c_str();
 
-    const std::string tablePath = output_path(dir, messages::kCouplingTableFile);
-    write_output_file(tablePath.c_str(), [&](std::FILE* out) { write_coupling_table(out, rows); });
-    const std::string orderPath = output_path(dir, messages::kOrderParameterFile);
-    write_output_file(orderPath.c_str(),
-                      [&](std::FILE* out) { write_order_parameters(out, names.data(), values.s2 - 1, n); });
+    // Both tables replace older ones together, once both are complete.
+    OutputFiles files;
+    std::FILE* table = files.open(output_path(dir, messages::kCouplingTableFile));
+    write_coupling_table(table, rows);
+    files.close(table);
+    std::FILE* order = files.open(output_path(dir, messages::kOrderParameterFile));
+    write_order_parameters(order, names.data(), values.s2 - 1, n);
+    files.close(order);
+    files.commit();
 }
 
 }  // namespace quelvar::frames

@@ -7,6 +7,7 @@
 #include "geometry/geometry_primitives.h"
 #include "support/error_reports.h"
 #include "support/messages.h"
+#include "support/output_files.h"
 #include "support/output_path.h"
 
 namespace quelvar {
@@ -128,11 +129,12 @@ void write_coupling_table(std::FILE* out, const CouplingRows& rows)
     }
 }
 
-void calcCouplings(StoreTables& store, int n, const char* folder)
+void calcCouplings(StoreTables& store, int n, OutputFiles& files, const char* folder)
 {
     predict_couplings(store.torsions(), store.JcCaCbFree, store.JCcalcMatrix, n);
-    const std::string path = output_path(folder, messages::kCouplingTableFile);
-    write_output_file(path.c_str(), [&](std::FILE* out) { write_coupling_table(out, store_coupling_rows(store, n)); });
+    std::FILE* out = files.open(output_path(folder, messages::kCouplingTableFile));
+    write_coupling_table(out, store_coupling_rows(store, n));
+    files.close(out);
 }
 
 }  // namespace quelvar

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "store/structure_store.h"
+#include "support/output_files.h"
 
 namespace quelvar {
 
@@ -56,8 +57,8 @@ CouplingRows store_coupling_rows(const StoreTables& store, int n);
 void write_coupling_table(std::FILE* out, const CouplingRows& rows);
 
 // predict_couplings over rows 1..n of the store, then "Jc_pred.tab" in
-// folder (the working directory when folder is null), opened through
-// DateiOeffnen.
-void calcCouplings(StoreTables& store, int n, const char* folder = nullptr);
+// folder (the working directory when folder is null), written into files:
+// it replaces an older table when files is committed.
+void calcCouplings(StoreTables& store, int n, OutputFiles& files, const char* folder = nullptr);
 
 }  // namespace quelvar

@@ -12,6 +12,7 @@
 #include "support/error_reports.h"
 #include "support/messages.h"
 #include "support/nr_arrays.h"
+#include "support/output_files.h"
 #include "support/output_path.h"
 
 namespace quelvar {
@@ -67,12 +68,12 @@ void write_order_parameters(std::FILE* out, char* const* residueName, const floa
 }
 
 void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount, char* const* residueName,
-             const OrderParameterOptions& options)
+             OutputFiles& files, const OrderParameterOptions& options)
 {
     compute_S2(table, s2, atomCount, residueCount, options);
-    const std::string path = output_path(options.folder, messages::kOrderParameterFile);
-    write_output_file(path.c_str(),
-                      [&](std::FILE* out) { write_order_parameters(out, residueName, s2, residueCount); });
+    std::FILE* out = files.open(output_path(options.folder, messages::kOrderParameterFile));
+    write_order_parameters(out, residueName, s2, residueCount);
+    files.close(out);
 }
 
 }  // namespace quelvar

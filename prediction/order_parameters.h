@@ -11,6 +11,7 @@
 
 #include "prediction/contact_sums.h"
 #include "store/records.h"
+#include "support/output_files.h"
 
 namespace quelvar {
 
@@ -39,9 +40,10 @@ void order_parameters_from_sums(const PdbAtom* table, int atomCount, int residue
 // residueName and s2 are offset arrays with rows 1..residueCount.
 void write_order_parameters(std::FILE* out, char* const* residueName, const float* s2, int residueCount);
 
-// compute_S2, then "order_parameters.out" in options.folder, opened through
-// DateiOeffnen, with the names of residueName (rows 1..residueCount).
+// compute_S2, then "order_parameters.out" in options.folder, with the names
+// of residueName (rows 1..residueCount), written into files: it replaces an
+// older file when files is committed.
 void calc_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount, char* const* residueName,
-             const OrderParameterOptions& options = {});
+             OutputFiles& files, const OrderParameterOptions& options = {});
 
 }  // namespace quelvar

@@ -22,16 +22,6 @@ std::FILE* DateiOeffnen(const char* path, const char* mode);
 // instead of passing for success.
 void close_output_file(std::FILE* stream, const char* path);
 
-// An output file written whole: opened through DateiOeffnen (mode "w"),
-// filled by write(stream), closed through close_output_file.
-template <typename Write>
-void write_output_file(const char* path, Write write)
-{
-    std::FILE* stream = DateiOeffnen(path, "w");
-    write(stream);
-    close_output_file(stream, path);
-}
-
 // The message and a line feed on standard output.
 void KontrollMeldung(const char* message);
 // Kept for completeness of the library; it has no effect.

@@ -75,7 +75,8 @@ TEST(CalcCouplings, WorkedValuesOfTheRelations)
     }
     TempDir dir;
     WorkingDirectory cwd(dir.path());
-    calcCouplings(store, n);
+    OutputFiles files;
+    calcCouplings(store, n, files);
     for (int i = 1; i <= n; ++i) {
         for (int col = 1; col <= 5; ++col) {
             const char* expected = cases[i - 1].expected[col - 1];
@@ -123,7 +124,10 @@ TEST(CalcCouplings, WritesTheTableIntoTheFolderReplacingAnOldOne)
     StoreTables store(1, 1);
     TempDir dir;
     testing::write_file(dir / "Jc_pred.tab", std::string(5000, 'x'));  // replaced, not appended to
-    calcCouplings(store, 0, dir.path().c_str());
+    OutputFiles files;
+    calcCouplings(store, 0, files, dir.path().c_str());
+    EXPECT_EQ(testing::read_file(dir / "Jc_pred.tab").size(), 5000u);  // nothing replaced before the commit
+    files.commit();
     EXPECT_EQ(testing::read_file(dir / "Jc_pred.tab").size(), 109u);  // the header alone
 }
 

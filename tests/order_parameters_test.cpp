@@ -151,8 +151,10 @@ TEST(CalcS2, FolderFileEqualsStreamAndLiteralSumsAgree)
     ASSERT_FALSE(streamed.empty());
     for (const ContactSumsMethod method : {ContactSumsMethod::Automatic, ContactSumsMethod::Literal}) {
         TempDir dir;
-        calc_S2(store.pdb, store.S2, store.maxSerialNum, store.maxResNum, store.ResidueName,
+        OutputFiles files;
+        calc_S2(store.pdb, store.S2, store.maxSerialNum, store.maxResNum, store.ResidueName, files,
                 {method, 1, dir.path().c_str()});
+        files.commit();
         EXPECT_EQ(testing::read_file(dir / "order_parameters.out"), streamed);
     }
 }
