@@ -259,7 +259,10 @@ std::vector<SelectionCase> selection_cases()
 {
     std::vector<SelectionCase> cases;
     // HETATM never, the B location of CA 3 left out, chain B after the bare
-    // TER read, both models in file order.
+    // TER read, both models in file order. The glycine has no CA and C to
+    // tell its alpha hydrogens' sides: the current name " HA3" stands for
+    // the CB side and is read as " HA1" in every selected reading, " HA2"
+    // stays.
     cases.push_back({"no option",
                      Selection{},
                      {{1, 1},
@@ -267,7 +270,7 @@ std::vector<SelectionCase> selection_cases()
                       {1, 3},
                       {1, 5},
                       {1, 6},
-                      {1, 7},
+                      {1, 7, " HA1"},
                       {1, 9},
                       {1, 10},
                       {2, 1},
@@ -275,10 +278,11 @@ std::vector<SelectionCase> selection_cases()
                       {2, 3},
                       {2, 5},
                       {2, 6},
-                      {2, 7},
+                      {2, 7, " HA1"},
                       {2, 9},
                       {2, 10}}});
-    cases.push_back({"--model 2", with_model(2), {{2, 1}, {2, 2}, {2, 3}, {2, 5}, {2, 6}, {2, 7}, {2, 9}, {2, 10}}});
+    cases.push_back(
+        {"--model 2", with_model(2), {{2, 1}, {2, 2}, {2, 3}, {2, 5}, {2, 6}, {2, 7, " HA1"}, {2, 9}, {2, 10}}});
     Selection chainB = with_model(1);
     chainB.chain = "B";
     cases.push_back({"--model 1 --chain B",
@@ -288,17 +292,18 @@ std::vector<SelectionCase> selection_cases()
                       {1, 3, nullptr, 0},
                       {1, 5, nullptr, 0},
                       {1, 6, nullptr, 0},
-                      {1, 7, nullptr, 0},
+                      {1, 7, " HA1", 0},
                       {1, 9, nullptr, 0},
                       {1, 10}}});
     Selection protein = with_model(1);
     protein.proteinOnly = true;
-    cases.push_back({"--model 1 --protein-only", protein, {{1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 7}, {1, 10}}});
+    cases.push_back(
+        {"--model 1 --protein-only", protein, {{1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 7, " HA1"}, {1, 10}}});
     Selection names = with_model(1);
     names.hydrogenNames = HydrogenNames::Pdb;
     cases.push_back({"--model 1 --hydrogen-names pdb",
                      names,
-                     {{1, 1}, {1, 2, " HN "}, {1, 3}, {1, 5}, {1, 6, " HA1"}, {1, 7, " HA2"}, {1, 9}, {1, 10}}});
+                     {{1, 1}, {1, 2, " HN "}, {1, 3}, {1, 5}, {1, 6}, {1, 7, " HA1"}, {1, 9}, {1, 10}}});
     Selection all;
     all.chain = "A";
     all.proteinOnly = true;
@@ -309,15 +314,15 @@ std::vector<SelectionCase> selection_cases()
                       {1, 2, " HN "},
                       {1, 3},
                       {1, 5},
-                      {1, 6, " HA1"},
-                      {1, 7, " HA2"},
+                      {1, 6},
+                      {1, 7, " HA1"},
                       {1, 10, nullptr, 0},
                       {2, 1},
                       {2, 2, " HN "},
                       {2, 3},
                       {2, 5},
-                      {2, 6, " HA1"},
-                      {2, 7, " HA2"},
+                      {2, 6},
+                      {2, 7, " HA1"},
                       {2, 10, nullptr, 0}}});
     return cases;
 }

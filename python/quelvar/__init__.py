@@ -270,12 +270,17 @@ class Structure:
         protein_only=False,
         hydrogen_names="classic",
         name="<arrays>",
+        positions=None,
     ):
         """A structure from per-atom arrays: atom names and residue names
         without the PDB's column padding ("CA", "HD21", "ALA"), residue
         numbers, optionally chain identifiers and element symbols (which
         decide where a short name sits in the PDB's four name columns).
-        Frames then give one point per atom, in this order."""
+        Frames then give one point per atom, in this order. positions
+        (atoms, 3), in Angstrom, tell glycine's two alpha hydrogens apart
+        by their sides, as the program does from a file's coordinates (the
+        one where L-amino acids carry CB is " HA1"); without them their
+        names decide."""
         native = _quelvar.Structure.from_arrays(
             _strings(names, "names"),
             _strings(resnames, "resnames"),
@@ -286,6 +291,7 @@ class Structure:
             bool(protein_only),
             hydrogen_names,
             name,
+            _points(positions),
         )
         structure = cls(native, name)
         _warn(structure.warnings, name)
@@ -297,7 +303,9 @@ class Structure:
         residue names, residue ids, chain IDs (or segment IDs) and elements,
         as far as the topology has them. As the program reads ATOM records
         only, atoms read from HETATM records are left out: frames take the
-        positions of structure.atomgroup, the atoms kept."""
+        positions of structure.atomgroup, the atoms kept. The group's
+        positions now (the current frame) tell glycine's alpha hydrogens
+        apart by their sides."""
         atoms = getattr(atomgroup, "atoms", atomgroup)
         if len(atoms) == 0:
             raise ValueError("the atom group is empty")
@@ -319,8 +327,9 @@ class Structure:
             chainids = _optional_attribute(atoms, "segids")
         elements = _optional_attribute(atoms, "elements")
         name = getattr(getattr(atoms.universe, "filename", None), "__str__", lambda: "<atomgroup>")()
+        positions = _optional_attribute(atoms, "positions")
         structure = cls.from_arrays(
-            names, resnames, atoms.resids, chainids, elements, chain, protein_only, hydrogen_names, name
+            names, resnames, atoms.resids, chainids, elements, chain, protein_only, hydrogen_names, name, positions
         )
         structure.atomgroup = atoms
         return structure
@@ -328,7 +337,11 @@ class Structure:
     @classmethod
     def from_mdtraj(cls, topology, chain=None, protein_only=False, hydrogen_names="classic"):
         """The atoms of an MDTraj Topology (or Trajectory). MDTraj holds
-        coordinates in nanometres: give frames traj.xyz * 10."""
+        coordinates in nanometres: give frames traj.xyz * 10. A Trajectory's
+        first frame tells glycine's alpha hydrogens apart by their sides; a
+        Topology alone has no positions, and their names decide."""
+        xyz = getattr(topology, "xyz", None)
+        positions = None if xyz is None or len(xyz) == 0 else np.asarray(xyz[0]) * 10
         topology = getattr(topology, "topology", topology)
         atoms = list(topology.atoms)
         if not atoms:
@@ -345,6 +358,7 @@ class Structure:
             protein_only,
             hydrogen_names,
             "<mdtraj>",
+            positions,
         )
 
     @property
@@ -430,11 +444,20 @@ def _optional_attribute(atoms, name):
 
 
 def pdb_records(
-    names, resnames, resids, chainids=None, elements=None, chain=None, protein_only=False, hydrogen_names="classic"
+    names,
+    resnames,
+    resids,
+    chainids=None,
+    elements=None,
+    chain=None,
+    protein_only=False,
+    hydrogen_names="classic",
+    positions=None,
 ):
     """The ATOM records (PDB text) that the program reads for a structure
     given as arrays (see Structure.from_arrays), after the selection: atom
-    i has serial number i + 1 and zero coordinates."""
+    i has serial number i + 1 and zero coordinates (positions, if given,
+    only name glycine's alpha hydrogens by their sides)."""
     return _quelvar.pdb_records(
         _strings(names, "names"),
         _strings(resnames, "resnames"),
@@ -444,6 +467,7 @@ def pdb_records(
         _chain(chain),
         bool(protein_only),
         hydrogen_names,
+        _points(positions),
     )
 
 
@@ -471,5 +495,7 @@ def predict_arrays(
 ):
     """The run of the program on a structure given as arrays (see
     Structure.from_arrays), with positions (atoms, 3) in Angstrom."""
-    structure = Structure.from_arrays(names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names)
+    structure = Structure.from_arrays(
+        names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names, positions=positions
+    )
     return structure.frame(positions, threads)
