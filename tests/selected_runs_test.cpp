@@ -185,7 +185,9 @@ TEST_P(SelectedMode, RecordsMessagesAndTables)
     std::istringstream text(read_file(dir / "records.pdb"));
     for (std::string line; std::getline(text, line);) records.push_back(line.substr(6, 20));
     EXPECT_EQ(records, c.records);
-    if (!c.row.empty()) EXPECT_NE(read_file(dir / "selected" / "Jc_pred.tab").find(c.row), std::string::npos);
+    if (!c.row.empty()) {
+        EXPECT_NE(read_file(dir / "selected" / "Jc_pred.tab").find(c.row), std::string::npos);
+    }
     ASSERT_EQ(run_quelvar(dir / "plain", {"-q", "../records.pdb"}).status, 0);
     EXPECT_EQ(tables(dir / "selected"), tables(dir / "plain"));
 }
