@@ -229,9 +229,10 @@ class Structure:
     Structure.from_atomgroup (MDAnalysis) or Structure.from_mdtraj. The
     selection arguments are those of the program: chain (rows for that
     chain only, the other chains stay as contact partners), protein_only,
-    hydrogen_names ("classic": the program's " HN " and " HA1"/" HA2";
-    "pdb": the current PDB names " H  " and " HA2"/" HA3"), and for a file
-    model.
+    hydrogen_names ("classic": the program's amide hydrogen " HN "; "pdb":
+    the current PDB name " H  "), and for a file model. Glycine's alpha
+    hydrogens are read by their positions, whatever their names: the one on
+    the side where L-amino acids carry CB is " HA1".
 
     Coordinates are in Angstrom, one point per atom given (in the order
     given), as single-precision numbers (other types are converted).

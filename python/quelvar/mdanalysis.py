@@ -39,10 +39,13 @@ class Couplings(AnalysisBase):
         Rows only for the residues of this chain ID (or segment ID when the
         topology has no chain IDs); the other atoms stay contact partners.
     protein_only : bool
-        Leave out residues that are not amino acids (water, ions, lipids).
+        Leave out residues that are not amino acids or caps (water, ions,
+        lipids).
     hydrogen_names : "classic" or "pdb"
-        "pdb" reads the current PDB names (amide " H  ", glycine HA2/HA3),
-        as most force fields write them; "classic" the program's own.
+        "pdb" reads the current PDB name of the amide hydrogen, " H  ", as
+        most force fields write it; "classic" the program's own " HN ".
+        Glycine's alpha hydrogens are read by their positions in the
+        group's current frame, whatever their names.
     threads : int, optional
         Threads of the computation (default: the CPUs this process may run
         on, or QUELVAR_THREADS); frames are computed side by side.
