@@ -70,6 +70,9 @@ void check_lengths(const AtomArrays& atoms)
     check(atoms.residueNumbers.size(), "residue numbers", false);
     check(atoms.chains.size(), "chains", true);
     check(atoms.elements.size(), "elements", true);
+    if (atoms.positions.size() != 3 * n && !atoms.positions.empty())
+        invalid("positions has " + std::to_string(atoms.positions.size()) + " numbers for " + std::to_string(n) +
+                " atoms: three per atom are needed");
     if (n == 0) invalid("no atoms");
 }
 
@@ -134,7 +137,9 @@ ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selec
     // (the chain is chosen above, where the arrays' own chain names are).
     Selection layer = selection;
     layer.chain.reset();
-    const SelectedStructure selected = select_structure_text(text, InputFormat::Pdb, name.c_str(), layer);
+    const SelectedStructure selected = select_structure_text(
+        text, InputFormat::Pdb, name.c_str(), layer, atoms.positions.empty() ? nullptr : atoms.positions.data());
+    if (!selected.nothingLeft.empty()) invalid(name + ": " + selected.nothingLeft);
 
     ArrayRecords records;
     records.warnings = selected_structure_warnings(selected, layer);

@@ -20,6 +20,10 @@ struct AtomArrays {
     std::vector<long long> residueNumbers;
     std::vector<std::string> chains;    // empty: every atom in the blank chain
     std::vector<std::string> elements;  // empty: told from the names where needed
+    // x, y, z of every atom, or empty: the structure's coordinates, which
+    // name glycine's alpha hydrogens by their sides (the records keep zero
+    // coordinates; frames bring their own). Without them, the names decide.
+    std::vector<float> positions;
 };
 
 // The ATOM records of the arrays, after the selection, and which input atom
@@ -43,10 +47,11 @@ struct ArrayRecords {
 // hybrid-36, as the reading passes decode them.
 //
 // Selection: a chain keeps every atom, the other chains' with residue
-// number 0 (contact partners without a row); protein-only and the hydrogen
-// naming are applied by the input layer, as for a file. A model cannot be
-// chosen from arrays. Invalid arrays (lengths, names too long, numbers that
-// no PDB record holds, a chain that is not there, nothing left) throw
+// number 0 (contact partners without a row); protein-only, the hydrogen
+// naming and glycine's alpha hydrogens by their sides (from positions) are
+// applied by the input layer, as for a file. A model cannot be chosen from
+// arrays. Invalid arrays (lengths, names too long, numbers that no PDB
+// record holds, a chain that is not there, nothing left) throw
 // std::invalid_argument with a message saying what is wrong.
 ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selection, const std::string& name);
 

@@ -6,25 +6,30 @@
 #include <string_view>
 #include <vector>
 
+#include "input/selection.h"
+
 namespace quelvar::input {
 
 // One ATOM record. The character fields hold the columns of the PDB record
 // that will be written; for a PDB file they are the file's own columns.
 struct AtomRecord {
     int model = 1;      // number of the MODEL the atom belongs to; 1 without MODEL records
-    int segment = 0;    // TER lines before the atom (a TER line ends a chain)
+    int segment = 0;    // chains ended by a TER line before the atom (a TER line inside a residue ends none)
     std::string chain;  // chain identifier; a blank PDB chain column is " "
     char altloc = ' ';
     char icode = ' ';
-    char serial[5];       // columns 7-11
-    char name[4];         // columns 13-16
-    char residue[5];      // columns 18-22: residue name (up to four letters) and chain column
-    char resNum[4];       // columns 23-26
-    char coords[24];      // columns 31-54
-    char occupancyB[12];  // columns 55-66
-    char element[2];      // columns 77-78
+    char serial[5];                        // columns 7-11
+    char name[4];                          // columns 13-16
+    char residue[5];                       // columns 18-22: residue name (up to four letters) and chain column
+    char resNum[4];                        // columns 23-26
+    char coords[24];                       // columns 31-54
+    char occupancyB[12];                   // columns 55-66
+    char element[2];                       // columns 77-78
+    char segid[4] = {' ', ' ', ' ', ' '};  // columns 73-76 (blank for mmCIF); not written
 
-    std::string_view residue_name() const { return {residue, 4}; }
+    // The residue name: columns 18-20, with column 21 where it belongs to
+    // the name (residue_name_in_columns).
+    std::string_view residue_name() const { return residue_name_in_columns(residue); }
 };
 
 // The ATOM records of PDB text (HETATM never), in file order. Every model

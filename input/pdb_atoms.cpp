@@ -38,11 +38,22 @@ int model_number(std::string_view line)
     return static_cast<int>(negative ? -value : value);
 }
 
+// Whether the record in c continues the residue of atom: the same model,
+// residue name, chain, segment identifier, residue number and insertion
+// code.
+bool continues_residue(const AtomRecord& atom, int model, const Columns& c)
+{
+    return atom.model == model && std::memcmp(atom.residue, c.at(18), 4) == 0 && atom.chain.size() == 1 &&
+           atom.chain[0] == c[22] && std::memcmp(atom.segid, c.at(73), 4) == 0 &&
+           std::memcmp(atom.resNum, c.at(23), 4) == 0 && atom.icode == c[27];
+}
+
 }  // namespace
 
 void parse_pdb_atoms(std::string_view text, std::vector<AtomRecord>& atoms)
 {
     int model = 1, modelRecords = 0, segment = 0;
+    bool afterTer = false;  // a TER line since the last ATOM record
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -57,14 +68,18 @@ void parse_pdb_atoms(std::string_view text, std::vector<AtomRecord>& atoms)
             model = number >= 0 ? number : modelRecords;
             continue;
         }
-        // Any TER line, bare or full, ends a chain and nothing more.
+        // Any TER line, bare or full, ends a chain and nothing more; one
+        // between two records of the same residue ends nothing: the residue
+        // goes on (and keeps one conformer).
         if (starts_with(line, "TER")) {
-            ++segment;
+            afterTer = true;
             continue;
         }
         if (!starts_with(line, "ATOM")) continue;
 
         const Columns c(line);
+        if (afterTer && (atoms.empty() || !continues_residue(atoms.back(), model, c))) ++segment;
+        afterTer = false;
         AtomRecord& atom = atoms.emplace_back();
         atom.model = model;
         atom.segment = segment;
@@ -78,6 +93,7 @@ void parse_pdb_atoms(std::string_view text, std::vector<AtomRecord>& atoms)
         std::memcpy(atom.coords, c.at(31), 24);
         std::memcpy(atom.occupancyB, c.at(55), 12);
         std::memcpy(atom.element, c.at(77), 2);
+        std::memcpy(atom.segid, c.at(73), 4);
     }
 }
 

@@ -19,6 +19,12 @@ std::string_view trimmed(std::string_view name)
     return name;
 }
 
+// The one list of protein residue names: the program's --protein-only, the
+// Python module's protein_only and the warnings about residues that are
+// not amino acids all ask is_protein_residue_name. A name added here is
+// added everywhere (and to the README's and the manual page's lists, which
+// a test holds to these).
+
 // Three-letter names: the standard 20, then the variants.
 constexpr std::array<std::string_view, 42> kThreeLetterNames = {
     "ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS", "MET", "PHE", "PRO", "SER",
@@ -29,7 +35,8 @@ constexpr std::array<std::string_view, 42> kThreeLetterNames = {
     "CYX", "CYM", "CYN",
     // protonated aspartate and glutamate, neutral lysine and arginine
     "ASH", "GLH", "LYN", "LSN", "LYP", "ARN",
-    // selenomethionine, phosphoserine, -threonine, -tyrosine, hydroxyproline
+    // modified amino acids: selenomethionine, phosphoserine, -threonine,
+    // -tyrosine, hydroxyproline
     "MSE", "SEP", "TPO", "PTR", "HYP",
     // deprotonated tyrosine (AMBER), the "unknown amino acid" of the PDB
     "TYM", "UNK"};
@@ -38,7 +45,8 @@ constexpr std::array<std::string_view, 42> kThreeLetterNames = {
 constexpr std::array<std::string_view, 12> kFourLetterNames = {"HISD", "HISE", "HISH", "HISA", "HISB", "CYS2",
                                                                "ASPP", "GLUP", "ASPH", "GLUH", "LYSN", "LYSH"};
 
-constexpr std::array<std::string_view, 4> kCaps = {"ACE", "NME", "NMA", "NH2"};
+// Caps: acetyl (ACE), N-methylamide (NME, NMA) and amide (NH2, AMBER's NHE).
+constexpr std::array<std::string_view, 5> kCaps = {"ACE", "NME", "NMA", "NH2", "NHE"};
 
 template <std::size_t N>
 bool listed(const std::array<std::string_view, N>& names, std::string_view name)
@@ -62,6 +70,27 @@ bool is_amino_acid_name(std::string_view resName)
 bool is_protein_residue_name(std::string_view resName)
 {
     return is_amino_acid_name(resName) || listed(kCaps, trimmed(resName));
+}
+
+std::vector<std::string_view> listed_protein_residue_names()
+{
+    std::vector<std::string_view> names(kThreeLetterNames.begin(), kThreeLetterNames.end());
+    names.insert(names.end(), kFourLetterNames.begin(), kFourLetterNames.end());
+    names.insert(names.end(), kCaps.begin(), kCaps.end());
+    return names;
+}
+
+bool is_glycine_name(std::string_view resName)
+{
+    const std::string_view name = trimmed(resName);
+    return name == "GLY" || name == "NGLY" || name == "CGLY";
+}
+
+std::string_view residue_name_in_columns(const char* columns)
+{
+    const std::string_view three(columns, 3), four(columns, 4);
+    if (columns[3] != ' ' && is_protein_residue_name(three) && !is_protein_residue_name(four)) return three;
+    return four;
 }
 
 }  // namespace quelvar

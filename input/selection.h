@@ -1,18 +1,21 @@
 #pragma once
 // What a run takes from a structure file beyond the classic reading: one
-// model, one chain, the protein alone, and the naming of the hydrogens.
+// model, one chain, the protein alone, and the naming of the hydrogens;
+// and the residue names the selection knows.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quelvar {
 
-// The naming of the amide and glycine alpha hydrogens in the input.
-//   Classic: the program's own names, " HN " and " HA1" / " HA2" (also
-//            "1HA "), taken as they stand.
-//   Pdb:     the current PDB (IUPAC) names, " H  " and " HA2" / " HA3",
-//            renamed to the program's own on reading.
+// The naming of the amide hydrogen in the input.
+//   Classic: the program's own name, " HN ", taken as it stands.
+//   Pdb:     the current PDB (IUPAC) name, " H  ", renamed " HN " on
+//            reading.
+// Glycine's two alpha hydrogens are named by their positions in every
+// selected reading, whatever the naming (glycine_sides.h).
 enum class HydrogenNames { Classic, Pdb };
 
 struct Selection {
@@ -29,17 +32,37 @@ struct Selection {
 // tautomers and protonation states (HSD HSE HSP, HID HIE HIP, HISD HISE
 // HISH HISA HISB), cysteine in disulfides or deprotonated (CYX CYM CYN
 // CYS2), protonated acids (ASH GLH ASPP GLUP ASPH GLUH), neutral or charged
-// lysine and arginine (LYN LSN LYP LYSN LYSH ARN), selenomethionine (MSE),
-// the phosphorylated SEP TPO PTR and hydroxyproline HYP, and the
-// four-letter terminal names of the force fields that write them (NALA,
-// CGLY, NHIE, ...). Leading and trailing blanks are ignored; names are
-// upper case as in the PDB.
+// lysine and arginine (LYN LSN LYP LYSN LYSH ARN), deprotonated tyrosine
+// (TYM), the modified amino acids selenomethionine (MSE), the
+// phosphorylated SEP TPO PTR and hydroxyproline HYP, the PDB's unknown
+// amino acid UNK, and the four-letter terminal names of the force fields
+// that write them (NALA, CGLY, NHIE, ...). Leading and trailing blanks are
+// ignored; names are upper case as in the PDB.
 bool is_amino_acid_name(std::string_view resName);
 
 // A residue of a protein chain: an amino acid, or one of the caps that
-// simulation setups put on the chain ends (ACE, NME, NMA, NH2), which carry
-// the peptide bonds of the terminal residues. --protein-only keeps exactly
-// these residues.
+// simulation setups put on the chain ends (ACE, NME, NMA, NH2, NHE), which
+// carry the peptide bonds of the terminal residues. --protein-only keeps
+// exactly these residues; the warnings about residues that are not amino
+// acids count the others.
 bool is_protein_residue_name(std::string_view resName);
+
+// Every name is_protein_residue_name knows by list (the terminal forms,
+// made from the three-letter names, aside), in the order of the lists: for
+// the documentation, which lists them.
+std::vector<std::string_view> listed_protein_residue_names();
+
+// Glycine, also in the terminal forms NGLY and CGLY.
+bool is_glycine_name(std::string_view resName);
+
+// The residue name of a PDB record from its columns 18-21 (four
+// characters). The PDB's name is columns 18-20; simulation programs write
+// four-letter names into 18-21 (TIP3, POPC, HISD, NALA), and others put a
+// chain or segment character into column 21 (GLN3, or the first character
+// of a two-character chain). Column 21 belongs to the name unless columns
+// 18-20 make a protein residue name and columns 18-21 do not: GLN3 is GLN,
+// while HISD, NALA and TIP3 keep four letters. The view points into
+// columns.
+std::string_view residue_name_in_columns(const char* columns);
 
 }  // namespace quelvar

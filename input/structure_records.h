@@ -10,25 +10,38 @@
 // file, in hybrid-36 past 99,999 and 9,999.
 //
 // Every ATOM record of the file is read (HETATM never); a TER line of any
-// kind ends a chain, not the file, and END or ENDMDL end nothing. Then:
+// kind ends a chain, not the file (one between two records of the same
+// residue ends nothing), and END or ENDMDL end nothing. A file without
+// MODEL records is model 1. A residue is the atoms of one model, chain
+// (one that a TER line ended counts apart from the next), segment
+// identifier (columns 73-76), residue number and insertion code, wherever
+// its records stand. Then:
 //   - of an atom with alternate locations only one conformer is kept: in
-//     each residue (model, chain, residue number and insertion code) the
-//     alternate location listed first, with the atoms that have none. This
-//     keeps whole conformers, also where a residue number holds two residue
-//     types in different conformers (PRO in A, SER in B: PRO is kept);
+//     each residue the alternate location listed first, with the atoms
+//     that have none. This keeps whole conformers, also where a residue
+//     number holds two residue types in different conformers (PRO in A,
+//     SER in B: PRO is kept);
 //   - --model N keeps model N only; without it every model is written in
 //     file order, so that, as in a classic run of the file, the atoms of a
 //     later model take the serials of an earlier one;
 //   - --chain ID keeps every atom, the other chains' with residue number 0:
 //     they are contact partners with no row of their own;
-//   - --protein-only keeps the residues whose name is_protein_residue_name;
+//   - --protein-only keeps the residues whose name is_protein_residue_name
+//     (the name as residue_name_in_columns reads it);
 //   - atom names that a writer put in column 13 where the PDB puts them in
 //     column 14 ("N   ", "CA  ", "HN  " as an old CHARMM writer left-
 //     justifies every name) are moved one column to the right when their
 //     element is known to have that one letter (realign_atom_name); other
 //     names are kept as written;
-//   - --hydrogen-names pdb renames " H  " to " HN ", " HA2" to " HA1" and
-//     " HA3" to " HA2", in every residue.
+//   - glycine's two alpha hydrogens are named by their positions, in the
+//     conformer kept: the one on the side where L-amino acids carry CB
+//     " HA1", the other " HA2" (glycine_sides.h). Without the positions to
+//     decide by (N, CA or C missing, not exactly two alpha hydrogens, or
+//     coordinates that do not tell), the names decide: the current PDB's
+//     " HA3", on the CB side, is " HA1", the others keep their names
+//     (name_without_positions);
+//   - --hydrogen-names pdb renames the amide hydrogen " H  " to " HN ", in
+//     every residue.
 // For a PDB file, every other column is copied from the file, so that the
 // coordinates read from the records are bit for bit those read from the
 // file. Its lines are read as lines: a CR before the line feed is dropped,
@@ -47,8 +60,8 @@
 // the eight columns and rounded to three decimals otherwise.
 //
 // A failure (a model or chain that is not in the file, an mmCIF file that
-// cannot be parsed) throws a Failure whose text is one line
-// "ERROR> PATH: reason".
+// cannot be parsed, a selection that leaves no record) throws a Failure
+// whose text is one line "ERROR> PATH: reason".
 
 #include <cstddef>
 #include <string>
@@ -70,14 +83,27 @@ struct SelectedStructure {
     long modelCount = 0;                 // models in the file (1 without MODEL records)
     long alternateLocationsLeftOut = 0;  // atoms left out as other conformers
     long namesRealigned = 0;             // atom names moved from column 13 to 14
+    // Glycines whose alpha hydrogens' names stand for the other sides than
+    // their positions (each residue counted once, whatever the models), and
+    // the first few of them ("A47, A75").
+    long glycinesNamedAgainstPositions = 0;
+    std::string firstGlycinesNamedAgainstPositions;
+    // Why the selection left no record, "" when it left some or the file
+    // had none to leave: --protein-only removed every record.
+    std::string nothingLeft;
 };
 
 // Reads the whole source (a file plain or gzip-compressed, also a pipe, or
-// a text) and selects.
+// a text) and selects. A selection that leaves no record (nothingLeft) is a
+// failure.
 SelectedStructure select_structure(const Source& source, const Selection& selection);
-// The same for text already read; name names it in messages.
+// The same for text already read; name names it in messages. A selection
+// that leaves nothing is the caller's to report (nothingLeft). positions,
+// where given, holds x, y, z of every ATOM record of text in file order:
+// the coordinates that name glycine's alpha hydrogens, in place of those of
+// the records (which a structure given as arrays leaves zero).
 SelectedStructure select_structure_text(std::string_view text, InputFormat format, const char* name,
-                                        const Selection& selection);
+                                        const Selection& selection, const float* positions = nullptr);
 
 // The records alone.
 std::string selected_records(const Source& source, const Selection& selection);

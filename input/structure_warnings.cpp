@@ -71,7 +71,10 @@ public:
 
         if (std::memcmp(resName, lastResName_, 4) != 0) {
             std::memcpy(lastResName_, resName, 4);
-            lastProtein_ = is_protein_residue_name(std::string_view(resName, 4));
+            const std::string_view decided = residue_name_in_columns(resName);
+            std::memset(lastName_, ' ', 4);
+            std::memcpy(lastName_, decided.data(), decided.size());
+            lastProtein_ = is_protein_residue_name(decided);
         }
         const bool protein = lastProtein_;
 
@@ -83,12 +86,12 @@ public:
         }
         if (altloc != ' ') ++alternateLocations_;
         char realigned[4];
-        if (classic_ && input::realign_atom_name(name, std::string_view(resName, 4), element, realigned)) {
+        if (classic_ && input::realign_atom_name(name, residue_name_in_columns(resName), element, realigned)) {
             if (misalignedNames_++ == 0) std::memcpy(firstMisaligned_, name, 4);
         }
 
         const bool sameNumber = havePrevious_ && chain == previousChain_ && resNum == previousResNum_;
-        if (!sameNumber || icode != previousIcode_) new_residue(resName, resNumText, icode, protein);
+        if (!sameNumber || icode != previousIcode_) new_residue(lastName_, resNumText, icode, protein);
         if (!sameNumber) new_number(chain, resNum, protein);
         havePrevious_ = true;
         previousChain_ = chain;
@@ -105,8 +108,12 @@ public:
     bool stopped() const { return stopped_; }
     void atom_after_stop() { ++atomsAfterStop_; }
 
-    std::vector<std::string> warnings(const Selection& selection, long models, long alternateLocationsLeftOut) const
+    // The warnings; selected is the selection's account of a selected
+    // reading, null for a classic one.
+    std::vector<std::string> warnings(const Selection& selection, long models,
+                                      const SelectedStructure* selected = nullptr) const
     {
+        const long alternateLocationsLeftOut = selected != nullptr ? selected->alternateLocationsLeftOut : 0;
         std::vector<std::string> out;
         if (amideHn_ == 0 && amideH_ > 0 && selection.hydrogenNames == HydrogenNames::Classic)
             out.push_back(models >= 2 && amideH_ % models == 0
@@ -152,6 +159,9 @@ public:
                 nonProteinShared_ > 0 ? messages::format(text::kWarnNonProteinShared, nonProteinShared_) : "";
             out.push_back(messages::format(text::kWarnNonProtein, nonProteinResidues_, names.c_str(), shared.c_str()));
         }
+        if (selected != nullptr && selected->glycinesNamedAgainstPositions > 0)
+            out.push_back(messages::format(text::kWarnGlycineSides, selected->glycinesNamedAgainstPositions,
+                                           selected->firstGlycinesNamedAgainstPositions.c_str()));
         if (classic_ && misalignedNames_ > 0) {
             const std::string example(firstMisaligned_, 4);
             out.push_back(messages::format(text::kWarnMisalignedNames, misalignedNames_, example.c_str()));
@@ -241,6 +251,7 @@ private:
     char previousChain_ = 0, previousIcode_ = 0;
     int previousResNum_ = 0;
     char lastResName_[4] = {0, 0, 0, 0};
+    char lastName_[4] = {0, 0, 0, 0};  // its residue name (residue_name_in_columns), blank-padded
     bool lastProtein_ = false;
 
     long proteinAtoms_ = 0, amideHn_ = 0, amideH_ = 0, amideMisaligned_ = 0;
@@ -285,7 +296,7 @@ std::vector<std::string> classic_structure_warnings(PdbInput& input)
         }
         if (piece.back() == '\n') ++line;
     }
-    return scan.warnings(Selection{}, models, 0);
+    return scan.warnings(Selection{}, models);
 }
 
 std::vector<std::string> selected_structure_warnings(const SelectedStructure& selected, const Selection& selection)
@@ -303,7 +314,7 @@ std::vector<std::string> selected_structure_warnings(const SelectedStructure& se
         scan.atom(records.substr(start, end - start));
         start = end;
     }
-    return scan.warnings(selection, selected.modelCount, selected.alternateLocationsLeftOut);
+    return scan.warnings(selection, selected.modelCount, &selected);
 }
 
 std::vector<std::string> structure_warnings(const Source& source, const Selection& selection)

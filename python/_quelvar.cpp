@@ -233,7 +233,7 @@ std::vector<std::string> strings_of(const py::handle& sequence, const char* what
 }
 
 AtomArrays atom_arrays(const py::object& names, const py::object& resnames, const py::object& resids,
-                       const py::object& chainids, const py::object& elements)
+                       const py::object& chainids, const py::object& elements, const py::object& positions)
 {
     AtomArrays atoms;
     atoms.names = strings_of(names, "atom names");
@@ -244,6 +244,12 @@ AtomArrays atom_arrays(const py::object& names, const py::object& resnames, cons
     if (!numbers || numbers.ndim() != 1)
         throw std::invalid_argument("residue numbers must be a one-dimensional array of integers");
     atoms.residueNumbers.assign(numbers.data(), numbers.data() + numbers.shape(0));
+    if (!positions.is_none()) {
+        const FloatArray points = as_float_points(positions);
+        if (!points) throw std::invalid_argument("positions must be a numeric array");
+        check_points(points.request(), atoms.names.size(), 0);
+        atoms.positions.assign(points.data(), points.data() + points.size());
+    }
     return atoms;
 }
 
@@ -288,8 +294,9 @@ PYBIND11_MODULE(_quelvar, m)
             "from_arrays",
             [](const py::object& names, const py::object& resnames, const py::object& resids,
                const py::object& chainids, const py::object& elements, std::optional<std::string> chain,
-               bool proteinOnly, const std::string& hydrogenNames, const std::string& name) {
-                const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements);
+               bool proteinOnly, const std::string& hydrogenNames, const std::string& name,
+               const py::object& positions) {
+                const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements, positions);
                 const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
                 Structure s;
                 py::gil_scoped_release release;
@@ -298,7 +305,7 @@ PYBIND11_MODULE(_quelvar, m)
             },
             py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
             py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
-            py::arg("hydrogen_names") = "classic", py::arg("name") = "<arrays>")
+            py::arg("hydrogen_names") = "classic", py::arg("name") = "<arrays>", py::arg("positions") = py::none())
         .def_property_readonly("residue_count", &Structure::residues)
         .def_property_readonly("atom_count", [](const Structure& s) { return s.prepared->atom_count(); })
         .def_property_readonly("input_atoms", [](const Structure& s) { return s.prepared->input_atoms(); })
@@ -313,15 +320,15 @@ PYBIND11_MODULE(_quelvar, m)
         "pdb_records",
         [](const py::object& names, const py::object& resnames, const py::object& resids, const py::object& chainids,
            const py::object& elements, std::optional<std::string> chain, bool proteinOnly,
-           const std::string& hydrogenNames) {
-            const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements);
+           const std::string& hydrogenNames, const py::object& positions) {
+            const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements, positions);
             const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
             py::gil_scoped_release release;
             return records_from_arrays(atoms, selection, "<arrays>").text;
         },
         py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
         py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
-        py::arg("hydrogen_names") = "classic",
+        py::arg("hydrogen_names") = "classic", py::arg("positions") = py::none(),
         "The ATOM records that the reading passes read for atom arrays (after the selection).");
 
     m.def("published", &published, py::arg("phi"), py::arg("psi"), py::arg("omega"), py::arg("theta"),

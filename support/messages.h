@@ -76,12 +76,11 @@ inline constexpr char kHelp[] =
     "                          last one's coordinates are used)\n"
     "      --chain ID          rows only for chain ID; the other chains stay in the\n"
     "                          structure as contact partners of S2\n"
-    "      --protein-only      leave out everything that is not an amino acid\n"
-    "                          (water, ions, lipids, nucleic acids)\n"
+    "      --protein-only      leave out everything that is not an amino acid or a\n"
+    "                          cap (water, ions, lipids, nucleic acids)\n"
     "      --hydrogen-names pdb|classic\n"
-    "                          pdb: the current PDB names (H, HA2/HA3) are the amide\n"
-    "                          hydrogen and glycine's alpha hydrogens; classic (the\n"
-    "                          default): only HN and HA1/HA2 are\n"
+    "                          pdb: the current PDB name H is the amide hydrogen;\n"
+    "                          classic (the default): only HN is\n"
     "      --write-input FILE  also write the ATOM records the run read, as a PDB file\n"
     "  -q, --quiet             no warnings\n"
     "  -h, --help              this text\n"
@@ -89,8 +88,9 @@ inline constexpr char kHelp[] =
     "\n"
     "Without an option other than -o, -q and --write-input, a PDB file is read as\n"
     "it stands: every ATOM record up to a bare TER line. Any selection option, or\n"
-    "mmCIF input, reads every ATOM record, keeps the first alternate location, and\n"
-    "applies the options. Warnings (WARNING> ...) name what a table cannot mean.\n"
+    "mmCIF input, reads every ATOM record, keeps the first alternate location, names\n"
+    "glycine's alpha hydrogens by their positions (HA1 where L-residues carry CB),\n"
+    "and applies the options. Warnings (WARNING> ...) name what a table cannot mean.\n"
     "Exit status: 0 success, 1 a failed run, 2 a misused command line.\n";
 inline constexpr char kVersion[] = "Quelvar %s\n";  // the version
 inline constexpr char kMisuseLine[] = "Quelvar: %s\nTry 'Quelvar --help' for more information.\n";
@@ -123,6 +123,12 @@ inline constexpr char kMmcifNotBuilt[] =
 inline constexpr char kMmcifNoAtomSite[] = "cannot be read as mmCIF: no _atom_site table with coordinates";
 inline constexpr char kSerialTooLarge[] = "atom serial number %lld does not fit in the five columns of a PDB record";
 inline constexpr char kResidueNumberTooLarge[] = "residue number %lld does not fit in the four columns of a PDB record";
+// --protein-only removed every record: how many (of model N, where one was
+// chosen), and the first few residue names.
+inline constexpr char kNothingLeft[] =
+    "the selection left no ATOM record: --protein-only removed all %ld records%s, none of them of an amino acid or "
+    "a cap (%s)";
+inline constexpr char kNothingLeftOfModel[] = " of model %d";
 
 // How a chain identifier is shown in the lists of the messages: quoted, so
 // that a blank one can be seen and typed.
@@ -168,6 +174,9 @@ inline constexpr char kWarnNonProtein[] =
     "%ld residues are not amino acids (%s): their heavy atoms count as packing in S2%s; leave them out with "
     "--protein-only";
 inline constexpr char kWarnNonProteinShared[] = ", and %ld of them share a residue number with the protein";
+inline constexpr char kWarnGlycineSides[] =
+    "%ld glycines have alpha hydrogens whose names stand for the other sides than their positions (%s): the one on "
+    "the side where L-amino acids carry CB was read as \" HA1\", the alpha hydrogen of theta, the other as \" HA2\"";
 inline constexpr char kWarnMisalignedNames[] =
     "%ld atom names start in column 13 where the PDB puts them in column 14 (the first is \"%s\"): atoms so "
     "named, backbone atoms included, are not found; a run with a selection option realigns them";

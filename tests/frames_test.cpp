@@ -285,8 +285,12 @@ TEST(Frames, FailuresThrowTheProgramsMessage)
 
 TEST(Frames, InvalidArraysAreRefused)
 {
-    AtomArrays atoms{{"CA", "CB"}, {"ALA"}, {1, 1}, {}, {}};
+    AtomArrays atoms{{"CA", "CB"}, {"ALA"}, {1, 1}, {}, {}, {}};
     EXPECT_THROW(records_from_arrays(atoms, {}, "x"), std::invalid_argument);
+    atoms.residueNames = {"ALA", "ALA"};
+    atoms.positions = {0, 0, 0, 1, 1};  // five numbers for two atoms
+    EXPECT_THROW(records_from_arrays(atoms, {}, "x"), std::invalid_argument);
+    atoms.positions.clear();
     atoms.residueNames = {"ALA", "ALA"};
     atoms.names = {"CA", "CBXYZ"};
     EXPECT_THROW(records_from_arrays(atoms, {}, "x"), std::invalid_argument);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 #include <cstdio>
@@ -11,9 +12,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/atom_records.h"
+#include "input/glycine_sides.h"
 #include "input/input_format.h"
 #include "input/selection.h"
 #include "input/structure_records.h"
@@ -43,18 +46,76 @@ struct ResidueNameCase {
 TEST(ResidueNames, AminoAcidsVariantsAndCaps)
 {
     const ResidueNameCase cases[] = {
-        {"ALA", true, true},    {"TRP", true, true},   {"HSD", true, true},    {"HIE", true, true},
-        {"HISH", true, true},   {"CYX", true, true},   {"CYS2", true, true},   {"ASH", true, true},
-        {"GLH", true, true},    {"LYN", true, true},   {"MSE", true, true},    {"SEP", true, true},
-        {"NALA", true, true},   {"CGLY", true, true},  {"NHIE", true, true},   {" ALA", true, true},
-        {"ACE", false, true},   {"NME", false, true},  {"NH2", false, true},   {"HOH", false, false},
-        {"TIP3", false, false}, {"SOL", false, false}, {"CLA", false, false},  {"NA+", false, false},
-        {" DA", false, false},  {"DG", false, false},  {"POPC", false, false}, {"NUNK", false, false},
-        {"ala", false, false},  {"AL", false, false},  {"", false, false},     {"ALAA", false, false},
+        {"ALA", true, true},    {"TRP", true, true},    {"HSD", true, true},    {"HIE", true, true},
+        {"HISH", true, true},   {"CYX", true, true},    {"CYS2", true, true},   {"ASH", true, true},
+        {"GLH", true, true},    {"LYN", true, true},    {"MSE", true, true},    {"SEP", true, true},
+        {"NALA", true, true},   {"CGLY", true, true},   {"NHIE", true, true},   {" ALA", true, true},
+        {"ACE", false, true},   {"NME", false, true},   {"NH2", false, true},   {"HOH", false, false},
+        {"TIP3", false, false}, {"SOL", false, false},  {"CLA", false, false},  {"NA+", false, false},
+        {" DA", false, false},  {"DG", false, false},   {"POPC", false, false}, {"NUNK", false, false},
+        {"ala", false, false},  {"AL", false, false},   {"", false, false},     {"ALAA", false, false},
+        {"UNK", true, true},    {"TPO", true, true},    {"HYP", true, true},    {"NHE", false, true},
+        {"NGLY", true, true},   {"CUNK", false, false},
     };
     for (const ResidueNameCase& c : cases) {
         EXPECT_EQ(is_amino_acid_name(c.name), c.aminoAcid) << "'" << c.name << "'";
         EXPECT_EQ(is_protein_residue_name(c.name), c.protein) << "'" << c.name << "'";
+    }
+}
+
+struct ColumnsCase {
+    const char* columns;  // columns 18-21
+    const char* name;     // the residue name read
+};
+
+// Column 21 belongs to the name where it completes one; after an amino
+// acid's name it is something else (a chain or segment character).
+TEST(ResidueNames, ColumnTwentyOneWhereItCompletesAName)
+{
+    const ColumnsCase cases[] = {
+        {"GLN3", "GLN"},  {"ALAA", "ALA"},  {"ACE1", "ACE"},  {"HISD", "HISD"}, {"NALA", "NALA"},
+        {"CYS2", "CYS2"}, {"TIP3", "TIP3"}, {"POPC", "POPC"}, {"ALA ", "ALA "}, {" DA ", " DA "},
+    };
+    for (const ColumnsCase& c : cases) EXPECT_EQ(residue_name_in_columns(c.columns), c.name) << c.columns;
+}
+
+// The README and the manual page list the residues --protein-only keeps:
+// every name of the program's list, and in the README's list no name the
+// program does not keep.
+TEST(ResidueNames, TheDocumentationListsTheProgramsNames)
+{
+    const std::string readme = read_file(fs::path(QUELVAR_SOURCE_DIR) / "README.md");
+    const std::size_t start = readme.find("`--protein-only` keeps");
+    ASSERT_NE(start, std::string::npos) << "the README's list of protein residues";
+    const std::string paragraph = readme.substr(start, readme.find("\n\n", start) - start);
+    std::vector<std::string> quoted;
+    for (std::size_t at = paragraph.find('`'); at != std::string::npos; at = paragraph.find('`', at + 1)) {
+        const std::size_t end = paragraph.find('`', at + 1);
+        ASSERT_NE(end, std::string::npos);
+        quoted.push_back(paragraph.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    std::string man = read_file(fs::path(QUELVAR_SOURCE_DIR) / "man" / "Quelvar.1.in");
+    const std::size_t option = man.find(".B \\-\\-protein\\-only");
+    ASSERT_NE(option, std::string::npos) << "the manual page's --protein-only";
+    man = man.substr(option, man.find(".TP", option) - option);
+    const auto in_man = [&man](std::string_view name) {
+        const auto separates = [](char c) { return std::string_view(" \n,;.()").find(c) != std::string_view::npos; };
+        for (std::size_t at = man.find(name); at != std::string::npos; at = man.find(name, at + 1))
+            if (at > 0 && separates(man[at - 1]) && at + name.size() < man.size() && separates(man[at + name.size()]))
+                return true;
+        return false;
+    };
+    for (const std::string_view name : listed_protein_residue_names()) {
+        EXPECT_NE(std::find(quoted.begin(), quoted.end(), name), quoted.end()) << name << " is not in the README";
+        EXPECT_TRUE(in_man(name)) << name << " is not in the manual page";
+    }
+    for (const std::string& name : quoted) {
+        const bool looksLikeAName = name.size() >= 3 && name.size() <= 4 &&
+                                    name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string::npos;
+        if (looksLikeAName) {
+            EXPECT_TRUE(is_protein_residue_name(name)) << name << " in the README is not kept";
+        }
     }
 }
 
@@ -259,7 +320,10 @@ std::vector<SelectionCase> selection_cases()
 {
     std::vector<SelectionCase> cases;
     // HETATM never, the B location of CA 3 left out, chain B after the bare
-    // TER read, both models in file order.
+    // TER read, both models in file order. The glycine has no CA and C to
+    // tell its alpha hydrogens' sides: the current name " HA3" stands for
+    // the CB side and is read as " HA1" in every selected reading, " HA2"
+    // stays.
     cases.push_back({"no option",
                      Selection{},
                      {{1, 1},
@@ -267,7 +331,7 @@ std::vector<SelectionCase> selection_cases()
                       {1, 3},
                       {1, 5},
                       {1, 6},
-                      {1, 7},
+                      {1, 7, " HA1"},
                       {1, 9},
                       {1, 10},
                       {2, 1},
@@ -275,10 +339,11 @@ std::vector<SelectionCase> selection_cases()
                       {2, 3},
                       {2, 5},
                       {2, 6},
-                      {2, 7},
+                      {2, 7, " HA1"},
                       {2, 9},
                       {2, 10}}});
-    cases.push_back({"--model 2", with_model(2), {{2, 1}, {2, 2}, {2, 3}, {2, 5}, {2, 6}, {2, 7}, {2, 9}, {2, 10}}});
+    cases.push_back(
+        {"--model 2", with_model(2), {{2, 1}, {2, 2}, {2, 3}, {2, 5}, {2, 6}, {2, 7, " HA1"}, {2, 9}, {2, 10}}});
     Selection chainB = with_model(1);
     chainB.chain = "B";
     cases.push_back({"--model 1 --chain B",
@@ -288,17 +353,18 @@ std::vector<SelectionCase> selection_cases()
                       {1, 3, nullptr, 0},
                       {1, 5, nullptr, 0},
                       {1, 6, nullptr, 0},
-                      {1, 7, nullptr, 0},
+                      {1, 7, " HA1", 0},
                       {1, 9, nullptr, 0},
                       {1, 10}}});
     Selection protein = with_model(1);
     protein.proteinOnly = true;
-    cases.push_back({"--model 1 --protein-only", protein, {{1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 7}, {1, 10}}});
+    cases.push_back(
+        {"--model 1 --protein-only", protein, {{1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}, {1, 7, " HA1"}, {1, 10}}});
     Selection names = with_model(1);
     names.hydrogenNames = HydrogenNames::Pdb;
     cases.push_back({"--model 1 --hydrogen-names pdb",
                      names,
-                     {{1, 1}, {1, 2, " HN "}, {1, 3}, {1, 5}, {1, 6, " HA1"}, {1, 7, " HA2"}, {1, 9}, {1, 10}}});
+                     {{1, 1}, {1, 2, " HN "}, {1, 3}, {1, 5}, {1, 6}, {1, 7, " HA1"}, {1, 9}, {1, 10}}});
     Selection all;
     all.chain = "A";
     all.proteinOnly = true;
@@ -309,15 +375,15 @@ std::vector<SelectionCase> selection_cases()
                       {1, 2, " HN "},
                       {1, 3},
                       {1, 5},
-                      {1, 6, " HA1"},
-                      {1, 7, " HA2"},
+                      {1, 6},
+                      {1, 7, " HA1"},
                       {1, 10, nullptr, 0},
                       {2, 1},
                       {2, 2, " HN "},
                       {2, 3},
                       {2, 5},
-                      {2, 6, " HA1"},
-                      {2, 7, " HA2"},
+                      {2, 6},
+                      {2, 7, " HA1"},
                       {2, 10, nullptr, 0}}});
     return cases;
 }
@@ -630,8 +696,9 @@ TEST(RealStructures, MmcifModelsNumberedAsInThePdbFormat)
     }
 }
 
-// ubq.pdb renamed to the current PDB names, read with --hydrogen-names pdb,
-// gives ubq.pdb's own records.
+// ubq.pdb renamed to the current PDB names (glycine's " HA1", where
+// L-residues carry CB, is " HA3"), read with --hydrogen-names pdb, gives
+// ubq.pdb's own records.
 TEST(RealStructures, CurrentHydrogenNamesReadAsTheProgramsOwn)
 {
     if (testing::shared_dir().empty()) GTEST_SKIP() << "../shared is absent: no real structures";
@@ -644,16 +711,14 @@ TEST(RealStructures, CurrentHydrogenNamesReadAsTheProgramsOwn)
         std::string name = line.substr(12, 4);
         if (name == " HN ")
             name = " H  ";
-        else if (name == " HA2")
-            name = " HA3";
         else if (name == " HA1")
-            name = " HA2";
+            name = " HA3";
         else
             continue;
         line.replace(12, 4, name);
         ++renamed;
     }
-    ASSERT_GT(renamed, 72);
+    ASSERT_EQ(renamed, 72 + 6);
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     const fs::path current = dir / "ubq_current_names.pdb";
@@ -705,6 +770,87 @@ TEST(RealStructures, SelectionRepairs)
     EXPECT_EQ(count(crambin, "PRO A  22", 17), 14);
 }
 
+Selection pdb_names()
+{
+    Selection s;
+    s.hydrogenNames = HydrogenNames::Pdb;
+    return s;
+}
+
+struct GlycineCase {
+    const char* file;
+    Selection selection;
+    long glycines;  // glycines with both alpha hydrogens
+    long against;   // of them, named against their positions
+};
+
+// Glycine's alpha hydrogens on the real structures: in the files with
+// CHARMM's names " HA1" stands where L-residues carry CB, in those with the
+// current PDB names " HA3" does, so names and positions agree; the MD
+// topology's hydrogen placement and the OPLS-AA file name some glycines
+// the other way. In the records every " HA1" stands on the CB side.
+TEST(RealStructures, GlycineAlphaHydrogensByTheirSides)
+{
+    if (testing::shared_dir().empty()) GTEST_SKIP() << "../shared is absent: no real structures";
+    Selection model1 = pdb_names();
+    model1.model = 1;
+    Selection proteinOnly;
+    proteinOnly.proteinOnly = true;
+    const GlycineCase cases[] = {
+        {"ubq.pdb", Selection{}, 6, 0},
+        {"5dfr_minimized.pdb", Selection{}, 10, 0},
+        {"parv.pdb", Selection{}, 6, 0},
+        {"il2.pdb", Selection{}, 2, 0},
+        {"pdb1tw7_step3_charmm2namd.pdb", proteinOnly, 26, 0},
+        {"adk_open.pdb", proteinOnly, 20, 0},
+        {"1d3z.pdb", model1, 6, 0},
+        {"WIN_nmr_neopetrosiamide.pdb", model1, 3, 0},
+        {"1gdu.pdb", pdb_names(), 34, 0},
+        {"pdb1ejg.pdb", pdb_names(), 4, 0},
+        {"refined_1SDB.pdb", pdb_names(), 4, 0},
+        {"md/ubq_md_top.pdb", pdb_names(), 6, 2},
+        {"adk_oplsaa.pdb", pdb_names(), 20, 20},
+    };
+    for (const GlycineCase& c : cases) {
+        const SelectedStructure selected = select_structure(Source::file(data_dir() / c.file), c.selection);
+        EXPECT_EQ(selected.glycinesNamedAgainstPositions, c.against) << c.file;
+        // The glycines of the records, one after another.
+        long onTheirSides = 0, glycines = 0;
+        std::string residue;
+        std::vector<std::pair<std::string, input::Point>> atoms;
+        const auto glycine_done = [&] {
+            input::Point n{}, ca{}, carbon{}, ha1{}, ha2{};
+            int found = 0;
+            for (const auto& [name, point] : atoms) {
+                if (name == " N  ") n = point, found |= 1;
+                if (name == " CA ") ca = point, found |= 2;
+                if (name == " C  ") carbon = point, found |= 4;
+                if (name == " HA1") ha1 = point, found |= 8;
+                if (name == " HA2") ha2 = point, found |= 16;
+            }
+            if (found != 31) return;
+            ++glycines;
+            if (input::cb_side(n, ca, carbon, ha1) > 0 && input::cb_side(n, ca, carbon, ha2) < 0) ++onTheirSides;
+        };
+        for (std::size_t at = 0; at + 81 <= selected.records.size(); at += 81) {
+            const std::string record = selected.records.substr(at, 81);
+            if (record.compare(17, 3, "GLY") != 0) continue;
+            if (record.substr(17, 10) != residue) {
+                glycine_done();
+                atoms.clear();
+                residue = record.substr(17, 10);
+            }
+            atoms.push_back(
+                {record.substr(12, 4),
+                 {read_coordinate_field(record.data() + 30, 8), read_coordinate_field(record.data() + 38, 8),
+                  read_coordinate_field(record.data() + 46, 8)}});
+        }
+        glycine_done();
+        EXPECT_EQ(glycines, c.glycines) << c.file;
+        EXPECT_EQ(onTheirSides, c.glycines) << c.file;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Warnings
 
@@ -714,13 +860,6 @@ struct WarningCase {
     // A fragment of each warning expected, in order; no other warning.
     std::vector<std::string> fragments;
 };
-
-Selection pdb_names()
-{
-    Selection s;
-    s.hydrogenNames = HydrogenNames::Pdb;
-    return s;
-}
 
 TEST(RealStructures, WarningsNameWhatIsAffected)
 {
@@ -796,6 +935,15 @@ TEST(RealStructures, WarningsNameWhatIsAffected)
          Selection{},
          {"23 amide hydrogens in each of 24 models are named \" H  \"", "24 models"}},
         {"adk_oplsaa.pdb", Selection{}, {"203 amide hydrogens", "11088 residues are not amino acids (SOL NA+)"}},
+        {"adk_oplsaa.pdb",
+         pdb_names(),
+         {"11088 residues are not amino acids (SOL NA+)",
+          "20 glycines have alpha hydrogens whose names stand for the other sides than their positions (7, 10, 12, "
+          "...): the one on the side where L-amino acids carry CB was read as \" HA1\", the alpha hydrogen of theta, "
+          "the other as \" HA2\""}},
+        {"md/ubq_md_top.pdb",
+         pdb_names(),
+         {"2 glycines have alpha hydrogens whose names stand for the other sides than their positions (A47, A53)"}},
     };
     for (const WarningCase& c : cases) {
         const fs::path path = data_dir() / c.file;

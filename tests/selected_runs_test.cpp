@@ -1,8 +1,10 @@
-// Selected runs on real structures: each equals the classic run of the
-// records it read, and of a file prepared by hand the same way.
+// Selected runs: each equals the classic run of the records it read, and of
+// a file prepared by hand the same way; the rules of the selected reading,
+// one small input each.
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -64,30 +66,329 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectedCase{"TrajectoryTopology", "md/ubq_md_top.pdb", {"--hydrogen-names", "pdb"}}),
     [](const ::testing::TestParamInfo<SelectedCase>& param) { return param.param.name; });
 
+// ---------------------------------------------------------------------------
+// The selected reading, rule by rule
+
+// An ATOM record: the name in columns 13-16, the residue name from column
+// 18 (a fourth character in column 21), the chain in column 22.
+std::string atom(int serial, const char* name, char altloc, const char* residue, int resNum, double x, double y,
+                 double z, char chain = 'A')
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "ATOM  %5d %-4.4s%c%-4.4s%c%4d    %8.3f%8.3f%8.3f  1.00  0.00\n", serial, name,
+                  altloc, residue, chain, resNum, x, y, z);
+    return line;
+}
+
+// Columns 7-26 of a record the selection writes: serial, name (one of up
+// to three characters from column 14), residue name, chain and number.
+std::string written(int serial, const std::string& name, const char* residue, int resNum, char chain = 'A')
+{
+    char columns[32];
+    const std::string placed = name.size() < 4 ? " " + name : name;
+    std::snprintf(columns, sizeof columns, "%5d %-4.4s %-4.4s%c%4d", serial, placed.c_str(), residue, chain, resNum);
+    return columns;
+}
+
+// The dipeptide of the TER case: residue 1's carbonyl carbon in two
+// conformers, B listed first, with the TER line given between them.
+std::string conformers_around(const std::string& ter)
+{
+    return atom(1, " N  ", ' ', "ALA", 1, 0.000, 0.000, 0.000) + atom(2, " CA ", ' ', "ALA", 1, 1.458, 0.000, 0.000) +
+           atom(3, " C  ", 'B', "ALA", 1, 2.009, 1.420, 0.000) + ter + "\n" +
+           atom(4, " C  ", 'A', "ALA", 1, 2.100, 1.400, 0.100) + atom(5, " N  ", ' ', "ALA", 2, 3.332, 1.532, 0.000) +
+           atom(6, " CA ", ' ', "ALA", 2, 3.988, 2.839, 0.000) + atom(7, " C  ", ' ', "ALA", 2, 5.504, 2.693, 0.000);
+}
+const std::vector<std::string> kOneConformer = {written(1, "N", "ALA", 1),  written(2, "CA", "ALA", 1),
+                                                written(3, "C", "ALA", 1),  written(5, "N", "ALA", 2),
+                                                written(6, "CA", "ALA", 2), written(7, "C", "ALA", 2)};
+// Psi of residue 1 with conformer B's carbonyl carbon alone (-174.144 with
+// both).
+const std::string kOneConformerRow =
+    "   1  ALA      0.379    137.672      0.710     34.799     12.051  -9999.000   -180.000   -180.000  -9999.000";
+
+// Residue 1, ALA, then a glycine: N, HN, CA, an alpha hydrogen on the side
+// where L-amino acids carry CB ((N - CA) x (C - CA) points there: -z)
+// named cbSide, one on the other side named otherSide, C and O. A null
+// name leaves the atom out, as does withCarbon = false the C; ter puts a
+// TER line after the first alpha hydrogen.
+std::string glycine(const char* cbSide, const char* otherSide, bool withCarbon = true, bool ter = false)
+{
+    std::string text =
+        atom(1, " N  ", ' ', "ALA", 1, -3.700, 1.100, 0.500) + atom(2, " CA ", ' ', "ALA", 1, -2.600, 2.000, 0.300) +
+        atom(3, " C  ", ' ', "ALA", 1, -1.300, 1.300, 0.000) + atom(4, " O  ", ' ', "ALA", 1, -1.250, 0.070, 0.100) +
+        atom(11, " N  ", ' ', "GLY", 2, 0.000, 0.000, 0.000) + atom(12, " HN ", ' ', "GLY", 2, -0.500, -0.850, 0.200) +
+        atom(13, " CA ", ' ', "GLY", 2, 1.458, 0.000, 0.000);
+    if (cbSide != nullptr) text += atom(14, cbSide, ' ', "GLY", 2, 1.098, -0.510, -0.890);
+    if (ter) text += "TER\n";
+    if (otherSide != nullptr) text += atom(15, otherSide, ' ', "GLY", 2, 1.098, -0.510, 0.890);
+    if (withCarbon) text += atom(16, " C  ", ' ', "GLY", 2, 2.009, 1.420, 0.000);
+    return text + atom(17, " O  ", ' ', "GLY", 2, 1.250, 2.390, 0.000);
+}
+// The records of that dipeptide as written, the glycine's alpha hydrogens
+// named so.
+std::vector<std::string> glycine_written(const char* cbSide, const char* otherSide, bool withCarbon = true)
+{
+    std::vector<std::string> records = {
+        written(1, "N", "ALA", 1),  written(2, "CA", "ALA", 1),  written(3, "C", "ALA", 1),  written(4, "O", "ALA", 1),
+        written(11, "N", "GLY", 2), written(12, "HN", "GLY", 2), written(13, "CA", "GLY", 2)};
+    if (cbSide != nullptr) records.push_back(written(14, cbSide, "GLY", 2));
+    if (otherSide != nullptr) records.push_back(written(15, otherSide, "GLY", 2));
+    if (withCarbon) records.push_back(written(16, "C", "GLY", 2));
+    records.push_back(written(17, "O", "GLY", 2));
+    return records;
+}
+// The glycine's row with " HA1" on the CB side; the other side's hydrogen
+// gives a theta 120 degrees away (-46.945) and 3J-HnHa 3.169.
+const std::string kGlycineRow =
+    "   2  GLY      0.636    139.417      1.002  -9999.000      9.288     -0.000  -9999.000  -9999.000     73.426";
+
+struct ModeCase {
+    const char* name;
+    std::string pdb;                   // the file read, in.pdb
+    std::vector<std::string> options;  // the selection
+    int status;
+    std::vector<std::string> records;  // columns 7-26 of each record --write-input writes
+    std::vector<std::string> err;      // a fragment of each line of standard error, in order
+    std::string row = {};              // a row of Jc_pred.tab, where the case is about the tables
+};
+
+class SelectedMode : public ::testing::TestWithParam<ModeCase> {};
+
+// The records a selected run writes and its messages; a run that succeeds
+// gives the tables of a plain run of the records it wrote.
+TEST_P(SelectedMode, RecordsMessagesAndTables)
+{
+    const ModeCase& c = GetParam();
+    TempDir dir;
+    fs::create_directory(dir / "selected");
+    fs::create_directory(dir / "plain");
+    write_file(dir / "in.pdb", c.pdb);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-o", "selected", "--write-input", "records.pdb", "in.pdb"});
+    const auto run = run_quelvar(dir.path(), args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+
+    std::vector<std::string> lines;
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.err.size()) << run.err;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(c.err[i]), std::string::npos) << lines[i] << "\nlacks: " << c.err[i];
+    if (c.status != 0) {
+        EXPECT_TRUE(testing::no_output_files(dir / "selected"));
+        EXPECT_FALSE(fs::exists(dir / "records.pdb"));
+        return;
+    }
+
+    std::vector<std::string> records;
+    std::istringstream text(read_file(dir / "records.pdb"));
+    for (std::string line; std::getline(text, line);) records.push_back(line.substr(6, 20));
+    EXPECT_EQ(records, c.records);
+    if (!c.row.empty()) {
+        EXPECT_NE(read_file(dir / "selected" / "Jc_pred.tab").find(c.row), std::string::npos);
+    }
+    ASSERT_EQ(run_quelvar(dir / "plain", {"-q", "../records.pdb"}).status, 0);
+    EXPECT_EQ(tables(dir / "selected"), tables(dir / "plain"));
+}
+
+const char* const kNoAmideHydrogens = "the protein has no amide hydrogens";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SelectedMode,
+    ::testing::Values(
+        // One conformer per residue, whatever lies between its records: a
+        // TER line inside a residue ends no chain.
+        ModeCase{"BareTerInsideAResidue",
+                 conformers_around("TER"),
+                 {"--protein-only"},
+                 0,
+                 kOneConformer,
+                 {kNoAmideHydrogens, "1 atoms of other conformers (alternate locations) were left out"},
+                 kOneConformerRow},
+        ModeCase{"PaddedTerInsideAResidue",
+                 conformers_around("TER" + std::string(77, ' ')),
+                 {"--protein-only"},
+                 0,
+                 kOneConformer,
+                 {kNoAmideHydrogens, "1 atoms of other conformers"},
+                 kOneConformerRow},
+        ModeCase{"FullTerInsideAResidue",
+                 conformers_around("TER       8      ALA A   1"),
+                 {"--protein-only"},
+                 0,
+                 kOneConformer,
+                 {kNoAmideHydrogens, "1 atoms of other conformers"},
+                 kOneConformerRow},
+        // A TER line between two residues still ends the chain: a blank
+        // chain numbered anew keeps its own first conformer.
+        ModeCase{"TerBetweenResiduesEndsTheChain",
+                 atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0, ' ') + atom(2, " CA ", 'A', "ALA", 1, 1.458, 0, 0, ' ') +
+                     atom(3, " CA ", 'B', "ALA", 1, 1.5, 0, 0, ' ') + "TER\n" +
+                     atom(4, " N  ", ' ', "GLY", 1, 5, 0, 0, ' ') + atom(5, " CA ", 'B', "GLY", 1, 6.458, 0, 0, ' '),
+                 {"--model", "1"},
+                 0,
+                 {written(1, "N", "ALA", 1, ' '), written(2, "CA", "ALA", 1, ' '), written(4, "N", "GLY", 1, ' '),
+                  written(5, "CA", "GLY", 1, ' ')},
+                 {kNoAmideHydrogens, "1 atoms of other conformers"}},
+        // --hydrogen-names pdb renames the amide hydrogen everywhere, and
+        // " HA2"/" HA3" of residues other than glycine not at all.
+        ModeCase{"PdbNamesLeaveOtherResiduesAlphaHydrogens",
+                 atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0) + atom(2, " H  ", ' ', "ALA", 1, -0.5, -0.85, 0) +
+                     atom(3, " HA2", ' ', "ALA", 1, 1.1, -0.5, 0.9) + atom(4, " HA3", ' ', "SER", 2, 4, 0, 1) +
+                     atom(5, " HA2", ' ', "LYS", 3, 7, 0, 1) + atom(6, " HA3", ' ', "UNK", 4, 9, 0, 1),
+                 {"--hydrogen-names", "pdb"},
+                 0,
+                 {written(1, "N", "ALA", 1), written(2, "HN", "ALA", 1), written(3, "HA2", "ALA", 1),
+                  written(4, "HA3", "SER", 2), written(5, "HA2", "LYS", 3), written(6, "HA3", "UNK", 4)},
+                 {}},
+        // --protein-only: amino acids, modified ones, the unknown one and
+        // the caps stay; water, ions and nucleotides go.
+        ModeCase{"ProteinOnlyKeepsModifiedAndUnknownResiduesAndCaps",
+                 atom(1, " C  ", ' ', "ACE", 0, 0, 0, 0) + atom(2, " N  ", ' ', "MSE", 1, 1, 0, 0) +
+                     atom(3, " N  ", ' ', "UNK", 2, 2, 0, 0) + atom(4, " N  ", ' ', "NME", 3, 3, 0, 0) +
+                     atom(5, " N  ", ' ', "NH2", 4, 4, 0, 0) + atom(6, " N  ", ' ', "NHE", 5, 5, 0, 0) +
+                     atom(7, " O  ", ' ', "HOH", 6, 6, 0, 0) + atom(8, " OH2", ' ', "TIP3", 7, 7, 0, 0) +
+                     atom(9, " P  ", ' ', "DA", 8, 8, 0, 0) + atom(10, "NA  ", ' ', "NA", 9, 9, 0, 0),
+                 {"--protein-only"},
+                 0,
+                 {written(1, "C", "ACE", 0), written(2, "N", "MSE", 1), written(3, "N", "UNK", 2),
+                  written(4, "N", "NME", 3), written(5, "N", "NH2", 4), written(6, "N", "NHE", 5)},
+                 {kNoAmideHydrogens}},
+        // Column 21 belongs to the name where it completes one (HISD, NALA,
+        // TIP3), not after an amino acid's name (GLN3 is GLN).
+        ModeCase{"ColumnTwentyOneOnlyWhereItCompletesAName",
+                 atom(1, " N  ", ' ', "GLN3", 1, 0, 0, 0) + atom(2, " N  ", ' ', "HISD", 2, 1, 0, 0) +
+                     atom(3, " N  ", ' ', "NALA", 3, 2, 0, 0) + atom(4, " OH2", ' ', "TIP3", 4, 3, 0, 0),
+                 {"--protein-only"},
+                 0,
+                 {written(1, "N", "GLN3", 1), written(2, "N", "HISD", 2), written(3, "N", "NALA", 3)},
+                 {kNoAmideHydrogens}},
+        // A selection that leaves nothing says so.
+        ModeCase{"ProteinOnlyLeavingNothing",
+                 atom(1, " O  ", ' ', "HOH", 1, 0, 0, 0) + atom(2, " OH2", ' ', "TIP3", 2, 3, 0, 0) +
+                     atom(3, " O  ", ' ', "HOH", 3, 6, 0, 0),
+                 {"--protein-only"},
+                 1,
+                 {},
+                 {"ERROR> in.pdb: the selection left no ATOM record: --protein-only removed all 3 records, none of "
+                  "them of an amino acid or a cap (HOH TIP3)"}},
+        ModeCase{"ProteinOnlyLeavingNothingOfTheModel",
+                 "MODEL        1\n" + atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0) + "ENDMDL\nMODEL        2\n" +
+                     atom(1, " O  ", ' ', "HOH", 1, 0, 0, 0) + "ENDMDL\n",
+                 {"--protein-only", "--model", "2"},
+                 1,
+                 {},
+                 {"ERROR> in.pdb: the selection left no ATOM record: --protein-only removed all 1 records of model "
+                  "2, none of them of an amino acid or a cap (HOH)"}},
+        // A file without MODEL records is model 1.
+        ModeCase{"ModelOneOfAFileWithoutModels",
+                 atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0) + atom(2, " CA ", ' ', "ALA", 1, 1.458, 0, 0),
+                 {"--model", "1"},
+                 0,
+                 {written(1, "N", "ALA", 1), written(2, "CA", "ALA", 1)},
+                 {kNoAmideHydrogens}},
+        ModeCase{"OtherModelOfAFileWithoutModels",
+                 atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0),
+                 {"--model", "2"},
+                 1,
+                 {},
+                 {"ERROR> in.pdb: no model 2 in the file; its only model is 1"}},
+        // Glycine's alpha hydrogens by their sides: " HA1" where L-amino
+        // acids carry CB, in every naming, and one table.
+        ModeCase{"GlycineClassicNames",
+                 glycine(" HA1", " HA2"),
+                 {"--protein-only"},
+                 0,
+                 glycine_written("HA1", "HA2"),
+                 {},
+                 kGlycineRow},
+        ModeCase{"GlycineCurrentNames",
+                 glycine(" HA3", " HA2"),
+                 {"--hydrogen-names", "pdb"},
+                 0,
+                 glycine_written("HA1", "HA2"),
+                 {},
+                 kGlycineRow},
+        ModeCase{"GlycineOldNames",
+                 glycine("2HA ", "1HA "),
+                 {"--protein-only"},
+                 0,
+                 glycine_written("HA1", "HA2"),
+                 {"1 glycines have alpha hydrogens whose names stand for the other sides than their positions (A2): "
+                  "the one on the side where L-amino acids carry CB was read as \" HA1\""},
+                 kGlycineRow},
+        ModeCase{"GlycineNamedAgainstItsPositions",
+                 glycine(" HA2", " HA1"),
+                 {"--protein-only"},
+                 0,
+                 glycine_written("HA1", "HA2"),
+                 {"1 glycines have alpha hydrogens whose names stand for the other"},
+                 kGlycineRow},
+        ModeCase{"GlycineAcrossATerLine",
+                 glycine(" HA2", " HA3", true, true),
+                 {"--protein-only"},
+                 0,
+                 glycine_written("HA1", "HA2"),
+                 {"1 glycines have alpha hydrogens whose names stand for the other"},
+                 kGlycineRow},
+        // Without the positions to tell, the names decide: " HA3" stands
+        // for the CB side, " HA2" for the other.
+        ModeCase{"GlycineWithoutItsCarbonylCarbon",
+                 glycine(" HA2", " HA3", false),
+                 {"--protein-only"},
+                 0,
+                 glycine_written("HA2", "HA1", false),
+                 {}},
+        ModeCase{"GlycineWithOneAlphaHydrogen",
+                 glycine(nullptr, " HA2"),
+                 {"--protein-only"},
+                 0,
+                 glycine_written(nullptr, "HA2"),
+                 {}}),
+    [](const ::testing::TestParamInfo<ModeCase>& param) { return param.param.name; });
+
 // ubq.pdb written with the current PDB names and read with
-// --hydrogen-names pdb gives ubq.pdb's own tables.
+// --hydrogen-names pdb gives ubq.pdb's own tables: its glycines' " HA1",
+// where L-residues carry CB, is the current " HA3". The same with the
+// glycines' names the other way round, which their positions correct (and
+// a warning names).
 TEST(HydrogenNames, CurrentNamesReadAsPdbGiveTheClassicTables)
 {
     const fs::path shared = testing::shared_dir();
     if (shared.empty()) GTEST_SKIP() << "../shared is absent: no real structures";
-    std::istringstream original(read_file(shared / "data" / "ubq.pdb"));
-    std::string renamed;
-    for (std::string line; std::getline(original, line);) {
-        if (line.rfind("ATOM", 0) == 0 && line.size() >= 16) {
-            const std::string name = line.substr(12, 4);
-            if (name == " HN ") line.replace(12, 4, " H  ");
-            if (name == " HA1") line.replace(12, 4, " HA2");
-            if (name == " HA2") line.replace(12, 4, " HA3");
+    struct Naming {
+        const char* cbSide;     // the new name of " HA1"
+        const char* otherSide;  // the new name of " HA2"
+        std::string err;
+    };
+    const Naming namings[] = {
+        {" HA3", " HA2", ""},
+        {" HA2", " HA3",
+         "WARNING> current.pdb: 6 glycines have alpha hydrogens whose names stand for the other sides than their "
+         "positions (X10, X35, X47, ...): the one on the side where L-amino acids carry CB was read as \" HA1\", the "
+         "alpha hydrogen of theta, the other as \" HA2\"\n"},
+    };
+    for (const Naming& naming : namings) {
+        std::istringstream original(read_file(shared / "data" / "ubq.pdb"));
+        std::string renamed;
+        for (std::string line; std::getline(original, line);) {
+            if (line.rfind("ATOM", 0) == 0 && line.size() >= 16) {
+                const std::string name = line.substr(12, 4);
+                if (name == " HN ") line.replace(12, 4, " H  ");
+                if (name == " HA1") line.replace(12, 4, naming.cbSide);
+                if (name == " HA2") line.replace(12, 4, naming.otherSide);
+            }
+            renamed += line + "\n";
         }
-        renamed += line + "\n";
+        ASSERT_NE(renamed.find(" H   GLN"), std::string::npos);
+        TempDir dir;
+        write_file(dir / "current.pdb", renamed);
+        const auto run = run_quelvar(dir.path(), {"--hydrogen-names", "pdb", "current.pdb"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, naming.err);
+        EXPECT_EQ(tables(dir.path()), tables(shared / "golden" / "ubq")) << naming.cbSide;
     }
-    ASSERT_NE(renamed.find(" H   GLN"), std::string::npos);
-    TempDir dir;
-    write_file(dir / "current.pdb", renamed);
-    const auto run = run_quelvar(dir.path(), {"--hydrogen-names", "pdb", "current.pdb"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");  // nothing to warn about once the names are read
-    EXPECT_EQ(tables(dir.path()), tables(shared / "golden" / "ubq"));
 }
 
 // --model 1 equals a classic run of model 1 cut out of the file by hand.

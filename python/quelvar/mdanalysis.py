@@ -40,7 +40,9 @@ def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_n
     their names, residue names, residue ids, chain IDs (or segment IDs) and
     elements, as far as the topology has them. As the program reads ATOM
     records only, atoms read from HETATM records are left out: frames take
-    the positions of structure.atomgroup, the atoms kept."""
+    the positions of structure.atomgroup, the atoms kept. The group's
+    positions now (the current frame) tell glycine's alpha hydrogens apart
+    by their sides."""
     atoms = getattr(atomgroup, "atoms", atomgroup)
     if len(atoms) == 0:
         raise ValueError("the atom group is empty")
@@ -62,8 +64,9 @@ def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_n
         chainids = _optional_attribute(atoms, "segids")
     elements = _optional_attribute(atoms, "elements")
     name = getattr(getattr(atoms.universe, "filename", None), "__str__", lambda: "<atomgroup>")()
+    positions = _optional_attribute(atoms, "positions")
     structure = Structure.from_arrays(
-        names, resnames, atoms.resids, chainids, elements, chain, protein_only, hydrogen_names, name
+        names, resnames, atoms.resids, chainids, elements, chain, protein_only, hydrogen_names, name, positions
     )
     structure.atomgroup = atoms
     return structure
@@ -81,10 +84,13 @@ class Couplings(AnalysisBase):
         Rows only for the residues of this chain ID (or segment ID when the
         topology has no chain IDs); the other atoms stay contact partners.
     protein_only : bool
-        Leave out residues that are not amino acids (water, ions, lipids).
+        Leave out residues that are not amino acids or caps (water, ions,
+        lipids).
     hydrogen_names : "classic" or "pdb"
-        "pdb" reads the current PDB names (amide " H  ", glycine HA2/HA3),
-        as most force fields write them; "classic" the program's own.
+        "pdb" reads the current PDB name of the amide hydrogen, " H  ", as
+        most force fields write it; "classic" the program's own " HN ".
+        Glycine's alpha hydrogens are read by their positions in the
+        group's current frame, whatever their names.
     threads : int, optional
         Threads of the computation (default: the CPUs this process may run
         on, or QUELVAR_THREADS); frames are computed side by side.

@@ -18,7 +18,11 @@ __all__ = ["structure_of_topology"]
 
 def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_names="classic"):
     """The Structure of the atoms of an MDTraj Topology (or Trajectory):
-    their names, residue names and numbers, chains and elements."""
+    their names, residue names and numbers, chains and elements. A
+    Trajectory's first frame tells glycine's alpha hydrogens apart by their
+    sides; a Topology alone has no positions, and their names decide."""
+    xyz = getattr(topology, "xyz", None)
+    positions = None if xyz is None or len(xyz) == 0 else np.asarray(xyz[0]) * 10
     topology = getattr(topology, "topology", topology)
     atoms = list(topology.atoms)
     if not atoms:
@@ -35,4 +39,5 @@ def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_nam
         protein_only,
         hydrogen_names,
         "<mdtraj>",
+        positions,
     )

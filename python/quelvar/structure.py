@@ -66,9 +66,10 @@ class Structure:
     Structure.from_atomgroup (MDAnalysis) or Structure.from_mdtraj. The
     selection arguments are those of the program: chain (rows for that
     chain only, the other chains stay as contact partners), protein_only,
-    hydrogen_names ("classic": the program's " HN " and " HA1"/" HA2";
-    "pdb": the current PDB names " H  " and " HA2"/" HA3"), and for a file
-    model.
+    hydrogen_names ("classic": the program's amide hydrogen " HN "; "pdb":
+    the current PDB name " H  "), and for a file model. Glycine's alpha
+    hydrogens are read by their positions, whatever their names: the one on
+    the side where L-amino acids carry CB is " HA1".
 
     Coordinates are in Angstrom, one point per atom given (in the order
     given), as single-precision numbers (other types are converted).
@@ -107,12 +108,17 @@ class Structure:
         protein_only=False,
         hydrogen_names="classic",
         name="<arrays>",
+        positions=None,
     ):
         """A structure from per-atom arrays: atom names and residue names
         without the PDB's column padding ("CA", "HD21", "ALA"), residue
         numbers, optionally chain identifiers and element symbols (which
         decide where a short name sits in the PDB's four name columns).
-        Frames then give one point per atom, in this order."""
+        Frames then give one point per atom, in this order. positions
+        (atoms, 3), in Angstrom, tell glycine's two alpha hydrogens apart
+        by their sides, as the program does from a file's coordinates (the
+        one where L-amino acids carry CB is " HA1"); without them their
+        names decide."""
         native = _quelvar.Structure.from_arrays(
             _strings(names, "names"),
             _strings(resnames, "resnames"),
@@ -123,6 +129,7 @@ class Structure:
             bool(protein_only),
             hydrogen_names,
             name,
+            _points(positions),
         )
         structure = cls(native, name)
         _warn(structure.warnings, name)
@@ -131,7 +138,9 @@ class Structure:
     @classmethod
     def from_atomgroup(cls, atomgroup, chain=None, protein_only=False, hydrogen_names="classic"):
         """The atoms of an MDAnalysis AtomGroup (or Universe); see
-        quelvar.mdanalysis.structure_of_atomgroup."""
+        quelvar.mdanalysis.structure_of_atomgroup. The group's positions now
+        (the current frame) tell glycine's alpha hydrogens apart by their
+        sides."""
         from .mdanalysis import structure_of_atomgroup
 
         return structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names)
@@ -140,7 +149,9 @@ class Structure:
     def from_mdtraj(cls, topology, chain=None, protein_only=False, hydrogen_names="classic"):
         """The atoms of an MDTraj Topology (or Trajectory); see
         quelvar.mdtraj.structure_of_topology. MDTraj holds coordinates in
-        nanometres: give frames traj.xyz * 10."""
+        nanometres: give frames traj.xyz * 10. A Trajectory's first frame
+        tells glycine's alpha hydrogens apart by their sides; a Topology
+        alone has no positions, and their names decide."""
         from .mdtraj import structure_of_topology
 
         return structure_of_topology(topology, chain, protein_only, hydrogen_names)
@@ -221,11 +232,20 @@ def _points(positions):
 
 
 def pdb_records(
-    names, resnames, resids, chainids=None, elements=None, chain=None, protein_only=False, hydrogen_names="classic"
+    names,
+    resnames,
+    resids,
+    chainids=None,
+    elements=None,
+    chain=None,
+    protein_only=False,
+    hydrogen_names="classic",
+    positions=None,
 ):
     """The ATOM records (PDB text) that the program reads for a structure
     given as arrays (see Structure.from_arrays), after the selection: atom
-    i has serial number i + 1 and zero coordinates."""
+    i has serial number i + 1 and zero coordinates (positions, if given,
+    only name glycine's alpha hydrogens by their sides)."""
     return _quelvar.pdb_records(
         _strings(names, "names"),
         _strings(resnames, "resnames"),
@@ -235,6 +255,7 @@ def pdb_records(
         _chain(chain),
         bool(protein_only),
         hydrogen_names,
+        _points(positions),
     )
 
 
@@ -262,5 +283,7 @@ def predict_arrays(
 ):
     """The run of the program on a structure given as arrays (see
     Structure.from_arrays), with positions (atoms, 3) in Angstrom."""
-    structure = Structure.from_arrays(names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names)
+    structure = Structure.from_arrays(
+        names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names, positions=positions
+    )
     return structure.frame(positions, threads)

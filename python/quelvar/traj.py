@@ -58,8 +58,8 @@ def _parser():
                         "contact partners of S2")
     parser.add_argument("--protein-only", action="store_true", help="leave out residues that are not amino acids")
     parser.add_argument("--hydrogen-names", choices=("classic", "pdb"), default="classic",
-                        help="pdb: the current PDB names H and HA2/HA3 (most force fields); classic (default): "
-                        "only HN and HA1/HA2")
+                        help="pdb: the current PDB name H of the amide hydrogen (most force fields); classic "
+                        "(default): only HN. Glycine's alpha hydrogens are read by their positions")
     parser.add_argument("--select", metavar="SELECTION", help="MDAnalysis selection of the atoms (default: all)")
     parser.add_argument("--threads", type=int, metavar="N", help="threads (default: the CPUs this process may "
                         "run on, or QUELVAR_THREADS)")

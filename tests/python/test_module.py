@@ -83,7 +83,11 @@ def test_result_layout_and_nan_rules(data):
         (lambda d: quelvar.predict_arrays(["CA"], ["ALA"], [1.5], [[0, 0, 0]]), ValueError, "whole numbers"),
         (lambda d: quelvar.predict_arrays(["CA"], ["ALA"], [12345678], [[0, 0, 0]]), ValueError, "does not fit"),
         (lambda d: quelvar.predict_arrays("CA", ["ALA"], [1], [[0, 0, 0]]), TypeError, "sequence of strings"),
-        (lambda d: quelvar.predict_arrays(["O"], ["HOH"], [1], [[0, 0, 0]], protein_only=True), ValueError, "no atoms"),
+        (
+            lambda d: quelvar.predict_arrays(["O"], ["HOH"], [1], [[0, 0, 0]], protein_only=True),
+            ValueError,
+            "the selection left no ATOM record: --protein-only removed all 1 records",
+        ),
         (lambda d: quelvar.predict_arrays(["CA"], ["ALA"], [0], [[0, 0, 0]]), ValueError, "residue number of at least 1"),
         (lambda d: quelvar.predict_arrays(["CA"], ["ALA"], [1], [[0, 0, 0]], chain="B"), ValueError, "no chain 'B'"),
         (lambda d: quelvar.predict_arrays([], [], [], np.zeros((0, 3))), ValueError, "no atoms"),
@@ -238,6 +242,39 @@ def test_names_take_the_pdb_columns(name, element, resname, columns):
     assert records[17:21].rstrip() == resname.rjust(3) and records[22:26] == "   7"
 
 
+def test_glycine_alpha_hydrogens_by_their_positions(data):
+    """Given positions, arrays name glycine's alpha hydrogens by their sides
+    as the program does (the MD topology names two of its six glycines the
+    other way, and says so); without them, the names decide."""
+    names, resnames, resids, chains, elements, xyz = atom_lines(data / "md" / "ubq_md_top.pdb")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", quelvar.QuelvarWarning)
+        program = quelvar.predict(data / "md" / "ubq_md_top.pdb", hydrogen_names="pdb")
+    with pytest.warns(quelvar.QuelvarWarning, match=r"2 glycines .* \(A47, A53\)"):
+        structure = quelvar.Structure.from_arrays(
+            names, resnames, resids, chains, elements, hydrogen_names="pdb", positions=xyz
+        )
+    by_position = structure.frame(xyz)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", quelvar.QuelvarWarning)
+        by_name = quelvar.Structure.from_arrays(names, resnames, resids, chains, elements, hydrogen_names="pdb")
+    by_name = by_name.frame(xyz)
+    given = quelvar.predict_arrays(names, resnames, resids, xyz, chains, elements, hydrogen_names="pdb")
+    np.testing.assert_array_equal(given.theta, program.theta)  # the positions of the frame
+    for quantity in quelvar.QUANTITIES:
+        np.testing.assert_array_equal(by_position[quantity], program[quantity])
+    differ = ~np.isclose(by_name.theta, program.theta, equal_nan=True)
+    assert list(np.flatnonzero(differ) + 1) == [47, 53]
+
+    # Glycine 47's " HA2" stands where L-amino acids carry CB.
+    for positions, alpha in ((xyz, [" HA1", " HA2"]), (None, [" HA2", " HA1"])):
+        records = quelvar.pdb_records(
+            names, resnames, resids, chains, elements, hydrogen_names="pdb", positions=positions
+        )
+        gly47 = [line[12:16] for line in records.splitlines() if line[17:26] == "GLY A  47"]
+        assert gly47 == [" N  ", " HN ", " CA ", *alpha, " C  ", " O  "]
+
+
 def test_records_take_the_selection():
     records = quelvar.pdb_records(
         ["N", "H", "HA2", "HA3", "O", "N", "H"],
@@ -248,6 +285,8 @@ def test_records_take_the_selection():
         protein_only=True,
         hydrogen_names="pdb",
     ).splitlines()
-    assert [line[12:16] for line in records] == [" N  ", " HN ", " HA1", " HA2", " N  ", " HN "]
+    # Without positions the glycine's names decide: " HA3" stands where
+    # L-amino acids carry CB and is " HA1".
+    assert [line[12:16] for line in records] == [" N  ", " HN ", " HA2", " HA1", " N  ", " HN "]
     assert [line[22:26] for line in records] == ["   1"] * 4 + ["   0"] * 2
     assert [int(line[6:11]) for line in records] == [1, 2, 3, 4, 6, 7]  # serials of the atoms given

@@ -38,9 +38,19 @@ def md(data):
     return data / "md"
 
 
+def glycine_warning(md):
+    """The one warning about the trajectory's topology read with current
+    names: two of its glycines name their alpha hydrogens the other way."""
+    return (
+        f"WARNING> {md / 'ubq_md_top.pdb'}: 2 glycines have alpha hydrogens whose names stand for the other sides "
+        'than their positions (A47, A53): the one on the side where L-amino acids carry CB was read as " HA1", the '
+        'alpha hydrogen of theta, the other as " HA2"\n'
+    )
+
+
 def test_tables_hold_the_analysis_values(md, tmp_path):
     done = traj(md / "ubq_md_top.pdb", md / "ubq_md.dcd", "--hydrogen-names", "pdb", "--step", "7", "-o", tmp_path)
-    assert done.returncode == 0 and done.stderr == "", done.stderr
+    assert done.returncode == 0 and done.stderr == glycine_warning(md), done.stderr
     universe = mda.Universe(str(md / "ubq_md_top.pdb"), str(md / "ubq_md.dcd"))
     analysis = Couplings(universe.atoms, hydrogen_names="pdb").run(step=7)
     results = analysis.results
@@ -126,7 +136,7 @@ def test_warnings_and_errors(md, tmp_path):
 def test_progress_bar_on_a_terminal_only(md, tmp_path):
     arguments = [sys.executable, TRAJ_COMMAND, md / "ubq_md_top.pdb", md / "ubq_md.xtc", "--hydrogen-names", "pdb"]
     piped = subprocess.run(arguments + ["-o", tmp_path / "piped"], capture_output=True, text=True)
-    assert piped.returncode == 0 and piped.stderr == ""
+    assert piped.returncode == 0 and piped.stderr == glycine_warning(md)
     main, terminal = pty.openpty()
     done = subprocess.run(arguments + ["-o", tmp_path / "terminal"], stdout=subprocess.DEVNULL, stderr=terminal)
     os.close(terminal)
