@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "pdb/atom_names.h"
+
 namespace quelvar::input {
 
 namespace {
@@ -26,14 +28,17 @@ int cb_side_hydrogen(const Point& n, const Point& ca, const Point& c, const Poin
 
 NamedSide named_side(std::string_view name)
 {
-    if (name == " HA1" || name == " HA3" || name == " HA " || name == "1HA ") return NamedSide::CbSide;
-    if (name == " HA2" || name == "2HA ") return NamedSide::OtherSide;
+    using namespace atom_names;
+    if (name == kGlycineAlphaHydrogen || name == kPdbGlycineAlphaHydrogen3 || name == kAlphaHydrogen ||
+        name == kGlycineAlphaHydrogenOld)
+        return NamedSide::CbSide;
+    if (name == kGlycineSecondAlphaHydrogen || name == kGlycineSecondAlphaHydrogenOld) return NamedSide::OtherSide;
     return NamedSide::None;
 }
 
 std::string_view name_without_positions(std::string_view name)
 {
-    return name == " HA3" ? std::string_view(kCbSideName, 4) : name;
+    return name == atom_names::kPdbGlycineAlphaHydrogen3 ? std::string_view(kCbSideName, 4) : name;
 }
 
 }  // namespace quelvar::input

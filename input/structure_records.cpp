@@ -10,6 +10,7 @@
 
 #include "input/atom_records.h"
 #include "input/glycine_sides.h"
+#include "pdb/atom_names.h"
 #include "pdb/pdb_fields.h"
 #include "support/failure.h"
 #include "support/messages.h"
@@ -17,6 +18,8 @@
 namespace quelvar {
 
 namespace {
+
+using namespace atom_names;
 
 using input::AtomRecord;
 
@@ -110,7 +113,7 @@ void name_glycine_alpha_hydrogens(const std::vector<AtomRecord>& atoms, std::vec
         if (!is_glycine_name(atom.residue_name())) continue;
         const std::string_view name(kept[k].name, 4);
         const bool hydrogen = input::is_glycine_alpha_hydrogen(name);
-        if (!hydrogen && name != " N  " && name != " CA " && name != " C  ") continue;
+        if (!hydrogen && name != kNitrogen && name != kAlphaCarbon && name != kCarbonylCarbon) continue;
         const std::size_t g = byResidue.try_emplace(residue_key(atom), glycines.size()).first->second;
         if (g == glycines.size()) glycines.emplace_back();
         Glycine& glycine = glycines[g];
@@ -118,7 +121,7 @@ void name_glycine_alpha_hydrogens(const std::vector<AtomRecord>& atoms, std::vec
             glycine.hydrogens.push_back(k);
             continue;
         }
-        std::size_t* const backbone = name == " N  " ? &glycine.n : name == " CA " ? &glycine.ca : &glycine.c;
+        std::size_t* const backbone = name == kNitrogen ? &glycine.n : name == kAlphaCarbon ? &glycine.ca : &glycine.c;
         if (*backbone != 0) glycine.repeated = true;
         *backbone = k + 1;
     }
@@ -264,8 +267,8 @@ SelectedStructure select_structure_text(std::string_view text, InputFormat forma
         keep.index = i;
         std::memcpy(keep.name, atom.name, 4);
         if (input::realign_atom_name(atom.name, atom.residue_name(), atom.element, keep.name)) ++result.namesRealigned;
-        if (selection.hydrogenNames == HydrogenNames::Pdb && std::memcmp(keep.name, " H  ", 4) == 0)
-            std::memcpy(keep.name, " HN ", 4);
+        if (selection.hydrogenNames == HydrogenNames::Pdb && std::memcmp(keep.name, kPdbAmideHydrogen, 4) == 0)
+            std::memcpy(keep.name, kAmideHydrogen, 4);
     }
     name_glycine_alpha_hydrogens(atoms, kept, positions, result);
     if (kept.empty() && removedByProteinOnly > 0)

@@ -7,6 +7,7 @@
 
 #include "input/atom_records.h"
 #include "input/input_format.h"
+#include "pdb/atom_names.h"
 #include "pdb/pdb_fields.h"
 #include "pdb/pdb_line_reader.h"
 #include "support/messages.h"
@@ -80,9 +81,12 @@ public:
 
         if (protein) {
             ++proteinAtoms_;
-            if (std::memcmp(name, " HN ", 4) == 0) ++amideHn_;
-            if (std::memcmp(name, " H  ", 4) == 0) ++amideH_;
-            if (std::memcmp(name, "HN  ", 4) == 0 || std::memcmp(name, "H   ", 4) == 0) ++amideMisaligned_;
+            using namespace atom_names;
+            if (std::memcmp(name, kAmideHydrogen, 4) == 0) ++amideHn_;
+            if (std::memcmp(name, kPdbAmideHydrogen, 4) == 0) ++amideH_;
+            if (std::memcmp(name, kLeftJustifiedAmideHydrogen, 4) == 0 ||
+                std::memcmp(name, kLeftJustifiedPdbAmideHydrogen, 4) == 0)
+                ++amideMisaligned_;
         }
         if (altloc != ' ') ++alternateLocations_;
         char realigned[4];

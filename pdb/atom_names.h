@@ -23,11 +23,21 @@ inline constexpr char kCarbonylCarbon[] = " C  ";
 inline constexpr char kCarbonylOxygen[] = " O  ";
 inline constexpr char kProline[] = "PRO";
 
+// Glycine's second alpha hydrogen, on the side where L-residues have none:
+// " HA2" in CHARMM's names and the current PDB's alike, "2HA " in the old.
+inline constexpr char kGlycineSecondAlphaHydrogen[] = " HA2";
+inline constexpr char kGlycineSecondAlphaHydrogenOld[] = "2HA ";
+
 // The current (IUPAC) PDB names of the same atoms: the amide hydrogen, and
-// glycine's two alpha hydrogens, which the program calls " HA1" and " HA2".
+// glycine's alpha hydrogen on the side where L-residues carry CB (" HA3",
+// the program's " HA1"); its other one is " HA2" in both namings.
 inline constexpr char kPdbAmideHydrogen[] = " H  ";
-inline constexpr char kPdbGlycineAlphaHydrogen2[] = " HA2";
 inline constexpr char kPdbGlycineAlphaHydrogen3[] = " HA3";
+
+// The amide hydrogen's names written from column 13, as an old CHARMM
+// writer left-justifies every name.
+inline constexpr char kLeftJustifiedAmideHydrogen[] = "HN  ";
+inline constexpr char kLeftJustifiedPdbAmideHydrogen[] = "H   ";
 
 inline bool is_named(const PdbAtom& atom, const char* name) { return std::strcmp(atom.atomName, name) == 0; }
 
