@@ -33,8 +33,9 @@ struct AtomRecord {
 };
 
 // The ATOM records of PDB text (HETATM never), in file order. Every model
-// is read and TER lines do not end the reading.
-void parse_pdb_atoms(std::string_view text, std::vector<AtomRecord>& atoms);
+// is read and TER lines do not end the reading. A MODEL number beyond the
+// range of model numbers fails with a message naming path.
+void parse_pdb_atoms(std::string_view text, const char* path, std::vector<AtomRecord>& atoms);
 
 // The ATOM rows of the _atom_site table of mmCIF text, in file order. A
 // text that gemmi cannot parse, or without the table, ends the run with a

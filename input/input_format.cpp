@@ -26,11 +26,17 @@ InputFormat detect_input_format(std::string_view text)
         if (end == std::string_view::npos) return InputFormat::Pdb;
         i = end + 1;
     }
-    static constexpr std::string_view kDataHeader = "data_";
-    if (text.size() - i < kDataHeader.size()) return InputFormat::Pdb;
-    for (std::size_t k = 0; k < kDataHeader.size(); ++k)
-        if (lower(text[i + k]) != kDataHeader[k]) return InputFormat::Pdb;
-    return InputFormat::Mmcif;
+    auto starts_with = [&](std::string_view keyword) {
+        if (text.size() - i < keyword.size()) return false;
+        for (std::size_t k = 0; k < keyword.size(); ++k)
+            if (lower(text[i + k]) != keyword[k]) return false;
+        return true;
+    };
+    // CIF text that lacks its block header (a tag or a loop first) is CIF
+    // all the same: the mmCIF reading says what is wrong with it, where the
+    // PDB reading would take its "ATOM" rows for records of fixed columns.
+    if (starts_with("data_") || starts_with("loop_") || text[i] == '_') return InputFormat::Mmcif;
+    return InputFormat::Pdb;
 }
 
 InputFormat detect_source_format(const Source& source)

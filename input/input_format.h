@@ -10,9 +10,11 @@ namespace quelvar {
 enum class InputFormat { Pdb, Mmcif };
 
 // An mmCIF file begins, after blank lines and comment lines ('#'), with a
-// "data_" block header (any case, as CIF keywords are); anything else is
-// taken as PDB text, so that every file the classic reading accepts is
-// still read by it. The first few kilobytes of the text are enough.
+// "data_" block header (any case, as CIF keywords are); text that begins
+// with a CIF tag or "loop_" is CIF without its header, which the mmCIF
+// reading refuses with its reason. Anything else is taken as PDB text, so
+// that every file the classic reading accepts is still read by it. The
+// first few kilobytes of the text are enough.
 InputFormat detect_input_format(std::string_view text);
 
 // The format of a source (a file plain or gzip-compressed, or a text), from

@@ -1,12 +1,17 @@
 // The ATOM rows of an mmCIF _atom_site table, turned into the columns of
 // PDB ATOM records as the PDB format writes the same structure.
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include <gemmi/cif.hpp>
@@ -91,14 +96,127 @@ std::string author_or_label(const cif::Table::Row& row, int author, int label)
     return value_of(row, label);
 }
 
-// An integer, or fallback when the text holds none.
-long long integer_of(const std::string& text, long long fallback)
+// Where a value of the table stands in the text: its line and column
+// (from 1), found by reading the loop's tokens from the line where gemmi
+// saw the loop begin. Only for messages: 0 and 0 where it cannot be found.
+struct TextPosition {
+    long line = 0;
+    long column = 0;
+};
+
+TextPosition position_of_value(std::string_view text, const cif::Table& table, std::size_t row, int column)
 {
-    if (text.empty()) return fallback;
-    char* end = nullptr;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    return end != text.c_str() && *end == '\0' ? value : fallback;
+    const cif::Item* item = table.loop_item;
+    if (item == nullptr || item->line_number < 1 || column < 0) return {};
+    const std::size_t width = item->loop.tags.size();
+    const std::size_t wanted = width + row * width + static_cast<std::size_t>(table.positions[column]);
+    // Skip to the loop's line, then take tokens: "loop_" itself, its tags,
+    // then the values row after row.
+    std::size_t i = 0;
+    long line = 1;
+    while (line < item->line_number && i < text.size())
+        if (text[i++] == '\n') ++line;
+    std::size_t lineStart = i;
+    std::size_t token = 0;
+    bool sawLoop = false;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            lineStart = ++i;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '#') {  // a comment to the end of the line
+            while (i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        const TextPosition here{line, static_cast<long>(i - lineStart) + 1};
+        const std::size_t start = i;
+        if (c == ';' && i == lineStart) {  // a text field, to a line that starts with ';'
+            ++i;
+            while (i < text.size() && !(text[i] == ';' && text[i - 1] == '\n')) {
+                if (text[i] == '\n') {
+                    ++line;
+                    lineStart = i + 1;
+                }
+                ++i;
+            }
+            ++i;
+        } else if (c == '\'' || c == '"') {  // a quoted value, to its quote before white space
+            ++i;
+            while (i < text.size() &&
+                   !(text[i] == c && (i + 1 == text.size() || std::isspace(static_cast<unsigned char>(text[i + 1])))))
+                ++i;
+            ++i;
+        } else {
+            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        }
+        if (!sawLoop) {
+            sawLoop = true;  // "loop_"
+            if (text.substr(start, 5) != "loop_" && text.substr(start, 5) != "LOOP_") return {};
+            continue;
+        }
+        if (token++ == wanted) return here;
+    }
+    return {};
 }
+
+// A number field that must hold a number: the whole text read as one, or a
+// failure that names the file, the line, the column, the tag and the text.
+class NumberFields {
+public:
+    NumberFields(std::string_view text, const char* path, const cif::Table& table)
+        : text_(text), path_(path), table_(table)
+    {
+    }
+
+    [[noreturn]] void refuse(std::size_t row, int column, const std::string& value, const char* format) const
+    {
+        const TextPosition at = position_of_value(text_, table_, row, column);
+        const std::string tag =
+            "_atom_site." + atom_site_tags()[static_cast<std::size_t>(column)].substr(
+                                atom_site_tags()[static_cast<std::size_t>(column)][0] == '?' ? 1 : 0);
+        quelvar::fail(FailureKind::Input, messages::kErrorLine, path_,
+                      messages::format(format, at.line, at.column, tag.c_str(), value.c_str()).c_str());
+    }
+
+    // A real number; '?' and '.' (no value) are refused too.
+    double real(const cif::Table::Row& row, std::size_t index, int column) const
+    {
+        const std::string& raw = row[static_cast<std::size_t>(column)];
+        const std::string value = cif::as_string(raw);
+        char* end = nullptr;
+        const double number = std::strtod(value.c_str(), &end);
+        if (cif::is_null(raw) || value.empty() || end == value.c_str() || *end != '\0')
+            refuse(index, column, raw, messages::kNotANumber);
+        return number;
+    }
+
+    // A whole number, or fallback where the column is absent or its value
+    // null ('?' or '.').
+    long long whole(const cif::Table::Row& row, std::size_t index, int column, long long fallback) const
+    {
+        if (!row.has(static_cast<std::size_t>(column))) return fallback;
+        const std::string& raw = row[static_cast<std::size_t>(column)];
+        if (cif::is_null(raw)) return fallback;
+        const std::string value = cif::as_string(raw);
+        char* end = nullptr;
+        errno = 0;
+        const long long number = std::strtoll(value.c_str(), &end, 10);
+        if (end == value.c_str() || *end != '\0') refuse(index, column, raw, messages::kNotAWholeNumber);
+        if (errno == ERANGE) refuse(index, column, raw, messages::kNumberOutOfRange);
+        return number;
+    }
+
+private:
+    std::string_view text_;
+    const char* path_;
+    const cif::Table& table_;
+};
 
 // Decimal text: an optional sign, digits with at most one point. Returns
 // the number of digits after the point, or -1 for other text.
@@ -124,11 +242,11 @@ int plain_decimal_places(const std::string& text)
 // with at most three decimals is written %8.3f, which keeps its digits
 // exactly (as the PDB format of the same structure holds it); other text
 // that fits is copied as it stands, so the reading converts the file's own
-// digits; what does not fit is rounded to three decimals.
+// digits; what does not fit is rounded to three decimals. The text is a
+// number (NumberFields::real has checked it).
 void write_coordinate(const std::string& text, char* out)
 {
     std::memset(out, ' ', 8);
-    if (text.empty()) return;
     char buffer[64];
     const int places = plain_decimal_places(text);
     if (places >= 0 && places <= 3) {
@@ -176,30 +294,26 @@ void read_atom_site(std::string_view text, const char* path, std::vector<AtomRec
         // all models; each later model is shifted so that it starts where
         // the first one does, so that, as in a PDB file, the atoms of each
         // model take the places of those of the model before.
-        std::vector<std::pair<long long, long long>> modelOffsets;  // model number, shift
+        // A hash map from model number to shift: files with a million
+        // models are read in linear time.
+        std::unordered_map<long long, long long> modelOffsets;  // model number, shift
         long long firstModelStart = 0;
+        const NumberFields numbers(text, path, table);
         const std::size_t rows = table.length();
         atoms.reserve(atoms.size() + rows);
         for (std::size_t r = 0; r < rows; ++r) {
             const cif::Table::Row row = table[static_cast<int>(r)];
-            const long long id = integer_of(value_of(row, kId), static_cast<long long>(r) + 1);
-            const long long model = integer_of(value_of(row, kModel), 1);
-            long long shift = 0;
-            bool known = false;
-            if (!modelOffsets.empty() && modelOffsets.back().first == model) {
-                shift = modelOffsets.back().second;
-                known = true;
+            const long long id = numbers.whole(row, r, kId, static_cast<long long>(r) + 1);
+            const long long model = numbers.whole(row, r, kModel, 1);
+            if (model < INT_MIN || model > INT_MAX)
+                numbers.refuse(r, kModel, std::to_string(model), messages::kNumberOutOfRange);
+            const bool first = modelOffsets.empty();
+            const auto [offset, added] = modelOffsets.try_emplace(model, 0);
+            if (added) {
+                if (first) firstModelStart = id;
+                offset->second = id - firstModelStart;
             }
-            for (std::size_t m = 0; !known && m < modelOffsets.size(); ++m)
-                if (modelOffsets[m].first == model) {
-                    shift = modelOffsets[m].second;
-                    known = true;
-                }
-            if (!known) {
-                if (modelOffsets.empty()) firstModelStart = id;
-                shift = id - firstModelStart;
-                modelOffsets.emplace_back(model, shift);
-            }
+            const long long shift = offset->second;
 
             if (row.has(kGroup) && value_of(row, kGroup) != "ATOM") continue;
 
@@ -233,8 +347,8 @@ void read_atom_site(std::string_view text, const char* path, std::vector<AtomRec
             else
                 atom.residue[4] = atom.chain[0];
 
-            long long resNum = integer_of(value_of(row, kAuthSeq), 0);
-            if (value_of(row, kAuthSeq).empty()) resNum = integer_of(value_of(row, kLabelSeq), 0);
+            long long resNum = numbers.whole(row, r, kAuthSeq, std::numeric_limits<long long>::min());
+            if (resNum == std::numeric_limits<long long>::min()) resNum = numbers.whole(row, r, kLabelSeq, 0);
             // Numbers below -999 mean the same as any below 1 (no row of
             // their own) and are written as the lowest that fits.
             if (resNum < -999) resNum = -999;
@@ -248,6 +362,7 @@ void read_atom_site(std::string_view text, const char* path, std::vector<AtomRec
             const std::string icode = value_of(row, kInsCode);
             atom.icode = icode.empty() ? ' ' : icode[0];
 
+            for (const int axis : {kX, kY, kZ}) numbers.real(row, r, axis);
             write_coordinate(value_of(row, kX), atom.coords);
             write_coordinate(value_of(row, kY), atom.coords + 8);
             write_coordinate(value_of(row, kZ), atom.coords + 16);
@@ -268,6 +383,8 @@ void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<Atom
     std::string failure;
     try {
         read_atom_site(text, path, atoms, failure);
+    } catch (const Failure&) {
+        throw;  // the reading's own, with its message
     } catch (const std::exception& exception) {
         const std::string reason = exception.what();
         failure = messages::format(messages::kMmcifUnreadable, reason.substr(0, reason.find('\n')).c_str());

@@ -1,8 +1,13 @@
 // The ATOM records of PDB text, read by the PDB's fixed columns.
 
+#include <climits>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "input/atom_records.h"
+#include "support/failure.h"
+#include "support/messages.h"
 
 namespace quelvar::input {
 
@@ -24,17 +29,26 @@ struct Columns {
 bool starts_with(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
 
 // The number of a MODEL record (columns 11-14 in the PDB format; read from
-// column 7 on, as some writers shift it), or -1 without one.
-int model_number(std::string_view line)
+// column 7 on, as some writers shift it), or nothing without one. A number
+// beyond the range of a model number fails, naming the file and the line.
+std::optional<int> model_number(std::string_view line, const char* path, long lineNumber)
 {
     std::size_t i = 6;
     while (i < line.size() && line[i] == ' ') ++i;
+    const std::size_t first = i;
     bool negative = false;
     if (i < line.size() && (line[i] == '-' || line[i] == '+')) negative = line[i++] == '-';
-    if (i >= line.size() || line[i] < '0' || line[i] > '9') return -1;
+    if (i >= line.size() || line[i] < '0' || line[i] > '9') return std::nullopt;
     long long value = 0;
-    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
-        if (value < 1000000000) value = value * 10 + (line[i] - '0');
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        value = value * 10 + (line[i] - '0');
+        if (value > INT_MAX) {
+            while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+            const std::string text(line.substr(first, i - first));
+            fail(FailureKind::Input, messages::kErrorLine, path,
+                 messages::format(messages::kModelNumberOutOfRange, lineNumber, text.c_str()).c_str());
+        }
+    }
     return static_cast<int>(negative ? -value : value);
 }
 
@@ -50,12 +64,14 @@ bool continues_residue(const AtomRecord& atom, int model, const Columns& c)
 
 }  // namespace
 
-void parse_pdb_atoms(std::string_view text, std::vector<AtomRecord>& atoms)
+void parse_pdb_atoms(std::string_view text, const char* path, std::vector<AtomRecord>& atoms)
 {
     int model = 1, modelRecords = 0, segment = 0;
     bool afterTer = false;  // a TER line since the last ATOM record
     std::size_t start = 0;
+    long lineNumber = 0;
     while (start < text.size()) {
+        ++lineNumber;
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(start, end - start);
@@ -64,8 +80,8 @@ void parse_pdb_atoms(std::string_view text, std::vector<AtomRecord>& atoms)
 
         if (starts_with(line, "MODEL")) {
             ++modelRecords;
-            const int number = model_number(line);
-            model = number >= 0 ? number : modelRecords;
+            const std::optional<int> number = model_number(line, path, lineNumber);
+            model = number && *number >= 0 ? *number : modelRecords;
             continue;
         }
         // Any TER line, bare or full, ends a chain and nothing more; one

@@ -172,12 +172,14 @@ std::string nothing_left(long removed, const std::vector<std::string>& names, bo
 void check_selection(const std::vector<AtomRecord>& atoms, const Selection& selection, const char* path,
                      std::vector<int>& models)
 {
+    // The models in the order they first come; a hash set keeps this linear
+    // for files of a million models.
+    std::unordered_set<int> seen;
     for (const AtomRecord& atom : atoms)
-        if ((models.empty() || models.back() != atom.model) &&
-            std::find(models.begin(), models.end(), atom.model) == models.end())
+        if ((models.empty() || models.back() != atom.model) && seen.insert(atom.model).second)
             models.push_back(atom.model);
 
-    if (selection.model && std::find(models.begin(), models.end(), *selection.model) == models.end()) {
+    if (selection.model && seen.count(*selection.model) == 0) {
         const int wanted = *selection.model;
         if (models.empty()) fail(path, messages::format(messages::kNoModelNoAtoms, wanted));
         const std::string list = model_list(models);
@@ -226,7 +228,7 @@ SelectedStructure select_structure_text(std::string_view text, InputFormat forma
     if (format == InputFormat::Mmcif)
         input::parse_mmcif_atoms(text, path, atoms);
     else
-        input::parse_pdb_atoms(text, atoms);
+        input::parse_pdb_atoms(text, path, atoms);
 
     SelectedStructure result;
     std::vector<int> models;

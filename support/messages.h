@@ -121,6 +121,12 @@ inline constexpr char kMmcifUnreadable[] = "cannot be read as mmCIF: %s";  // ge
 inline constexpr char kMmcifNotBuilt[] =
     "is an mmCIF file, and this Quelvar was built without gemmi's headers (Debian: gemmi-dev, tao-pegtl-dev)";
 inline constexpr char kMmcifNoAtomSite[] = "cannot be read as mmCIF: no _atom_site table with coordinates";
+// A number of an mmCIF file that is not one: line, column, tag, the text.
+inline constexpr char kNotANumber[] = "line %ld, column %ld (%s): '%s' is not a number";
+inline constexpr char kNotAWholeNumber[] = "line %ld, column %ld (%s): '%s' is not a whole number";
+inline constexpr char kNumberOutOfRange[] = "line %ld, column %ld (%s): %s is out of range";
+// A MODEL record's number beyond what a model number holds: line, the text.
+inline constexpr char kModelNumberOutOfRange[] = "line %ld (MODEL): model number %s is out of range";
 inline constexpr char kSerialTooLarge[] = "atom serial number %lld does not fit in the five columns of a PDB record";
 inline constexpr char kResidueNumberTooLarge[] = "residue number %lld does not fit in the four columns of a PDB record";
 // --protein-only removed every record: how many (of model N, where one was

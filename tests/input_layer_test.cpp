@@ -468,6 +468,10 @@ std::string models_text(std::initializer_list<int> models)
     return text;
 }
 
+// An _atom_site table whose rows start on line 7.
+const std::string kNumbersCif =
+    "data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n";
+
 TEST(SelectedRecordsDeathTest, FailuresNameTheFileAndWhatExists)
 {
     Selection chainC;
@@ -491,6 +495,27 @@ TEST(SelectedRecordsDeathTest, FailuresNameTheFileAndWhatExists)
          "data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
          "99999999 1 2 3\n",
          Selection{}, "atom serial number 99999999 does not fit in the five columns of a PDB record"},
+        // Numbers that are not numbers: named by line, column, tag and text.
+        {"abc.cif", kNumbersCif + "1 0.5 abc 3\n", Selection{},
+         "line 7, column 7 (_atom_site.Cartn_y): 'abc' is not a number"},
+        {"question.cif", kNumbersCif + "1 ? 2 3\n", Selection{},
+         "line 7, column 3 (_atom_site.Cartn_x): '?' is not a number"},
+        {"dot.cif", kNumbersCif + "1 1 2 .\n", Selection{},
+         "line 7, column 7 (_atom_site.Cartn_z): '.' is not a number"},
+        {"points.cif", kNumbersCif + "1 1.2.3.4.5.6 2 3\n", Selection{},
+         "line 7, column 3 (_atom_site.Cartn_x): '1.2.3.4.5.6' is not a number"},
+        {"quoted.cif", kNumbersCif + "1 1 2 3\n2 1 '2 3' 3\n", Selection{},
+         "line 8, column 5 (_atom_site.Cartn_y): ''2 3'' is not a number"},
+        {"id.cif", kNumbersCif + "x1 1 2 3\n", Selection{},
+         "line 7, column 1 (_atom_site.id): 'x1' is not a whole number"},
+        {"model.cif",
+         "data_x\nloop_\n_atom_site.id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
+         "_atom_site.pdbx_PDB_model_num\n1 1 2 3 4294967297\n",
+         Selection{}, "line 8, column 9 (_atom_site.pdbx_PDB_model_num): 4294967297 is out of range"},
+        {"model.pdb", "MODEL     4294967297\n" + pdb_line({1, 1, " N  ", ' ', "ALA", 'A', 1}, ' ', " N  ", 1),
+         with_model(1), "line 1 (MODEL): model number 4294967297 is out of range"},
+        // CIF without its block header is refused as CIF, not read as PDB.
+        {"headless.cif", kNumbersCif.substr(7) + "1 1 2 3\n", Selection{}, "cannot be read as mmCIF: "},
     };
     for (const FailureCase& c : cases) {
         TempDir dir;
@@ -555,8 +580,7 @@ std::string record(const std::string& serial, const std::string& name, const std
 // The columns of an mmCIF file without group_PDB (every row is an atom
 // record) and with the author's columns alone: a two-character chain, a
 // two-letter element, a quoted name, residue numbers past 9,999 and below
-// 1, coordinates with more than three decimals (copied while they fit),
-// null values.
+// 1, coordinates with more than three decimals (copied while they fit).
 TEST(SelectedRecords, MmcifColumns)
 {
     TempDir dir;
@@ -565,11 +589,11 @@ TEST(SelectedRecords, MmcifColumns)
                "data_t\nloop_\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.auth_atom_id\n"
                "_atom_site.auth_comp_id\n_atom_site.auth_asym_id\n_atom_site.auth_seq_id\n_atom_site.Cartn_x\n"
                "_atom_site.Cartn_y\n_atom_site.Cartn_z\n"
-               "1 C CA ALA AB 5 1.23456 -12.5 ?\n"
+               "1 C CA ALA AB 5 1.23456 -12.5 0\n"
                "2 Cl CLA CLA X 10000 1234.5678 0 -0.0001\n"
                "3 O \"O5'\" DA C -73 1 2 3\n");
     EXPECT_EQ(selected_records(Source::file(path), Selection{}),
-              record("    1", " CA ", "ALAAB", "   5", " 1.23456 -12.500        ", " C") +
+              record("    1", " CA ", "ALAAB", "   5", " 1.23456 -12.500   0.000", " C") +
                   record("    2", "CLA ", "CLA X", "A000", "1234.568   0.000 -0.0001", "CL") +
                   record("    3", " O5'", " DA C", " -73", "   1.000   2.000   3.000", " O"));
 }
