@@ -214,7 +214,8 @@ TEST(InputFormatDetection, ByContentNotByName)
         {"REMARK data_ in a remark\n", InputFormat::Pdb},
         {"", InputFormat::Pdb},
         {"# only a comment", InputFormat::Pdb},
-        {"loop_\n_atom_site.id\n", InputFormat::Pdb},
+        {"loop_\n_atom_site.id\n", InputFormat::Mmcif},  // CIF without its header: refused as CIF
+        {"_atom_site.id 1\n", InputFormat::Mmcif},
         {"\x1f\x8b\x08binary", InputFormat::Pdb},
         {"data", InputFormat::Pdb},
     };
