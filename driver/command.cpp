@@ -14,8 +14,10 @@
 #include "input/input_format.h"
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
+#include "pdb/annotated_structure.h"
 #include "pdb/pdb_input.h"
 #include "pdb/read_pdb.h"
+#include "prediction/row_values.h"
 #include "support/end_run.h"
 #include "support/error_reports.h"
 #include "support/messages.h"
@@ -79,11 +81,17 @@ int run_command(const CommandLine& command)
     RunOptions run;
     run.path = path.c_str();
     run.outputFolder = command.outputFolder.empty() ? nullptr : command.outputFolder.c_str();
+    run.karplus = command.karplus;
+    RowValues annotation;
+    if (!command.annotate.empty())
+        run.inspectTables = [&](const CouplingRows& rows, const float* s2) {
+            annotation = quantity_row_values(command.annotateQuantity, rows, s2, command.karplus);
+        };
 
     // The classic run reads the file itself; only a selection option or an
     // mmCIF file goes through the input layer's records.
-    const bool selected =
-        command.selectionGiven || command.selection.any() || detect_file_format(path.c_str()) == InputFormat::Mmcif;
+    const bool mmcif = detect_file_format(path.c_str()) == InputFormat::Mmcif;
+    const bool selected = command.selectionGiven || command.selection.any() || mmcif;
     if (selected) {
         SelectedStructure structure = select_structure(path.c_str(), command.selection);
         serve_text(path.c_str(), structure.records);
@@ -91,6 +99,13 @@ int run_command(const CommandLine& command)
         if (!command.writeInput.empty())
             write_output_file(command.writeInput.c_str(), [&](std::FILE* out) {
                 std::fwrite(structure.records.data(), 1, structure.records.size(), out);
+            });
+        if (!command.annotate.empty())
+            write_output_file(command.annotate.c_str(), [&](std::FILE* out) {
+                if (mmcif)
+                    write_annotated_mmcif(out, structure.records, structure.modelStarts, annotation, "annotated");
+                else
+                    write_annotated_records(out, structure.records, structure.modelStarts, annotation);
             });
         withdraw_text(path.c_str());
         if (!command.quiet) print_warnings(command.file, selected_structure_warnings(structure, command.selection));
@@ -100,6 +115,9 @@ int run_command(const CommandLine& command)
         run_structure(run);
         if (!command.writeInput.empty())
             write_output_file(command.writeInput.c_str(), [&](std::FILE* out) { copy_atom_lines(path.c_str(), out); });
+        if (!command.annotate.empty())
+            write_output_file(command.annotate.c_str(),
+                              [&](std::FILE* out) { copy_annotated_lines(path.c_str(), out, annotation); });
         if (scan) print_warnings(command.file, scan->warnings());
     }
     return 0;

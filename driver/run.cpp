@@ -22,8 +22,9 @@ void run_structure(const RunOptions& options)
     readCoord(pdb, maxResNum, maxSerialNum);
     calcJcCaCbFree(maxResNum, JcCaCbFree);
     calcPhiPsiOmega(Phi, Psi, maxResNum);
-    calcCouplings(maxResNum, options.outputFolder);
+    calcCouplings(maxResNum, options.outputFolder, options.karplus);
     calc_S2(pdb, S2, maxSerialNum, maxResNum, {options.sums, options.threads, options.outputFolder});
+    if (options.inspectTables) options.inspectTables(store_coupling_rows(maxResNum), S2);
 
     release_store();
 }

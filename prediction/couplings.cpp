@@ -6,6 +6,7 @@
 
 #include "driver/structure_store.h"
 #include "geometry/geometry_primitives.h"
+#include "prediction/karplus.h"
 #include "support/error_reports.h"
 #include "support/messages.h"
 #include "support/output_path.h"
@@ -102,9 +103,10 @@ void write_coupling_table(std::FILE* out, const CouplingRows& rows)
     }
 }
 
-void calcCouplings(int n, const char* folder)
+void calcCouplings(int n, const char* folder, const KarplusRelation* relation)
 {
     predict_couplings(n);
+    if (relation != nullptr) apply_karplus_relation(*relation, n, Phi, Theta, ResidueName, JCcalcMatrix);
     const std::string path = output_path(folder, messages::kCouplingTableFile);
     write_output_file(path.c_str(), [n](std::FILE* out) { write_coupling_table(out, store_coupling_rows(n)); });
 }

@@ -6,6 +6,8 @@
 
 namespace quelvar {
 
+struct KarplusRelation;  // prediction/karplus.h
+
 // The torsions a coupling relation reads. Every relation is evaluated for
 // every row, marker angles included: a coupling whose angle is missing is
 // computed from -9999 and carries no meaning (the table readers know this
@@ -53,7 +55,8 @@ CouplingRows store_coupling_rows(int n);
 void write_coupling_table(std::FILE* out, const CouplingRows& rows);
 
 // predict_couplings, then "Jc_pred.tab" in folder (the working directory
-// when folder is null), opened through DateiOeffnen.
-void calcCouplings(int n, const char* folder = nullptr);
+// when folder is null), opened through DateiOeffnen. A relation other than
+// the program's own replaces column 1 (3J-HnHa) before the table is written.
+void calcCouplings(int n, const char* folder = nullptr, const KarplusRelation* relation = nullptr);
 
 }  // namespace quelvar

@@ -42,9 +42,11 @@ __all__ = [
     "KEYS",
     "QUANTITIES",
     "Frames",
+    "KARPLUS",
     "QuelvarWarning",
     "Result",
     "Structure",
+    "compare",
     "default_thread_count",
     "pdb_records",
     "predict",
@@ -68,6 +70,21 @@ _QUANTITY_OF_KEY = {key: q for q, key in KEYS.items()}
 # The angles each coupling is computed from.
 _COUPLING_ANGLES = dict(_quelvar.COUPLINGS)
 _MISSING = float(_quelvar.MISSING)
+#: The relations of 3J-HnHa by name (karplus=), the program's own first:
+#: {name: (angle read, A, B, C, phase in degrees, published source)} for
+#: A cos^2(x) + B cos(x) + C with x = angle + phase.
+KARPLUS = {entry[0]: tuple(entry[1:]) for entry in _quelvar.KARPLUS}
+_OWN_KARPLUS = next(iter(KARPLUS))
+
+
+def _karplus(name):
+    """The listed name of a relation (case ignored)."""
+    if name is None:
+        return _OWN_KARPLUS
+    for known in KARPLUS:
+        if isinstance(name, str) and known.lower() == name.lower():
+            return known
+    raise ValueError(f"karplus must be one of {', '.join(KARPLUS)}, not {name!r}")
 
 # The program's options as the Python arguments that do the same, for the
 # messages of the input layer.
@@ -119,8 +136,12 @@ class _Values:
     """Values with the program's markers turned into NaN, and the raw values
     kept for writing the tables."""
 
-    def __init__(self, raw):
+    def __init__(self, raw, karplus=None):
         self._raw = raw
+        # A published relation of 3J-HnHa reads phi (and the column holds
+        # the marker where it has no value).
+        coupling_angles = dict(_COUPLING_ANGLES)
+        coupling_angles["3J-HnHa"] = (KARPLUS[_karplus(karplus)][0],)
         phi, psi, omega, theta, couplings, s2 = raw
         angles = {"phi": phi, "psi": psi, "omega": omega, "theta": theta}
         missing = {key: value == _MISSING for key, value in angles.items()}
@@ -130,7 +151,7 @@ class _Values:
         for column, name in enumerate(COUPLINGS):
             value = couplings[..., column].astype(np.float64)
             gone = value == _MISSING
-            for angle in _COUPLING_ANGLES[name]:
+            for angle in coupling_angles[name]:
                 gone = gone | missing[angle]
             self.values[name] = np.where(gone, np.nan, value)
         # order_parameters.out holds S2 - 0.1, computed in double precision,
@@ -142,11 +163,12 @@ class _Quantities:
     """Residue rows and their values (raw: the arrays the extension gives),
     with access by quantity name ("3J-HnHa") or identifier (J3_HnHa, S2, phi)."""
 
-    def __init__(self, resnames, raw):
+    def __init__(self, resnames, raw, karplus=None):
         self.resnames = np.array(resnames, dtype=object)
         self.resids = np.arange(1, len(resnames) + 1)
         self.has_atoms = self.resnames != ""
-        self._values = _Values(raw)
+        self.karplus = _karplus(karplus)  # the relation of 3J-HnHa
+        self._values = _Values(raw, karplus)
 
     def __getitem__(self, quantity):
         values = self._values.values
@@ -214,7 +236,7 @@ class Frames(_Quantities):
 
     def frame(self, index):
         """The Result of one frame (its tables can be written)."""
-        return Result(self.resnames, tuple(a[index] for a in self._values._raw))
+        return Result(self.resnames, tuple(a[index] for a in self._values._raw), self.karplus)
 
     def summary(self):
         """{quantity: (mean, sd, n)} per residue row over the frames (see
@@ -288,6 +310,8 @@ class Structure:
             name,
         )
         structure = cls(native, name)
+        # The arguments again, for the records of the atoms (quelvar.nh_order).
+        structure._arrays = (names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names)
         _warn(structure.warnings, name)
         return structure
 
@@ -358,22 +382,26 @@ class Structure:
     def __repr__(self):
         return f"<quelvar.Structure {self.name}: {self.n_atoms} atoms, {len(self)} residue rows>"
 
-    def frame(self, positions=None, threads=None, sums="fast"):
+    def frame(self, positions=None, threads=None, sums="fast", karplus=None):
         """The Result of one frame: positions (atoms, 3) in Angstrom; None
         computes the coordinates read from the file. sums="literal" computes
         the contact sums of S2 with the literal all-pairs loop, the ground
-        truth the fast sums equal bit for bit (slowly; for checks)."""
+        truth the fast sums equal bit for bit (slowly; for checks).
+        karplus: the relation of 3J-HnHa (a name of KARPLUS; default the
+        program's own), as the program's --karplus."""
         self._check_frames(positions)
-        raw = self._native.compute(_points(positions), _threads(threads), sums)
-        return Result(self.resnames, raw)
+        karplus = _karplus(karplus)
+        raw = self._native.compute(_points(positions), _threads(threads), sums, karplus)
+        return Result(self.resnames, raw, karplus)
 
-    def frames(self, positions, threads=None, sums="fast"):
+    def frames(self, positions, threads=None, sums="fast", karplus=None):
         """The Frames of positions (frames, atoms, 3) in Angstrom. With
         several threads, frames are computed side by side; the values are
-        the same as one by one."""
+        the same as one by one. karplus: as for frame()."""
         self._check_frames(positions)
-        raw = self._native.compute_frames(_points(positions), _threads(threads), sums)
-        return Frames(self.resnames, raw)
+        karplus = _karplus(karplus)
+        raw = self._native.compute_frames(_points(positions), _threads(threads), sums, karplus)
+        return Frames(self.resnames, raw, karplus)
 
     def _check_frames(self, positions):
         if positions is not None and self.n_atoms == 0:
@@ -447,14 +475,15 @@ def pdb_records(
     )
 
 
-def predict(path, model=None, chain=None, protein_only=False, hydrogen_names="classic", threads=None):
+def predict(path, model=None, chain=None, protein_only=False, hydrogen_names="classic", threads=None, karplus=None):
     """The run of the program on one file, as a Result, writing no file.
 
-    The options are the program's --model, --chain, --protein-only and
-    --hydrogen-names. result.write(directory) writes the program's tables.
+    The options are the program's --model, --chain, --protein-only,
+    --hydrogen-names and --karplus. result.write(directory) writes the
+    program's tables.
     """
     structure = Structure.from_file(path, model, chain, protein_only, hydrogen_names)
-    return structure.frame(None, threads)
+    return structure.frame(None, threads, karplus=karplus)
 
 
 def predict_arrays(
@@ -468,8 +497,12 @@ def predict_arrays(
     protein_only=False,
     hydrogen_names="classic",
     threads=None,
+    karplus=None,
 ):
     """The run of the program on a structure given as arrays (see
     Structure.from_arrays), with positions (atoms, 3) in Angstrom."""
     structure = Structure.from_arrays(names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names)
-    return structure.frame(positions, threads)
+    return structure.frame(positions, threads, karplus=karplus)
+
+
+from .comparison import compare  # noqa: E402  (after the classes it takes)
