@@ -30,10 +30,12 @@ bonds (the code's first digit, 3JHNHA) say so:
     1J-NCa    N and CA of one residue, one bond
 
 (atoms given as '.' fall back on the codes 3JHNHA, 1JCAHA, 2JCOCB,
-1JCACB, 1JNCA). Other couplings are left out and counted. Of a glycine's
-two 3J(HN,HA), the one of HA2 is taken (Quelvar's theta reads the first
-alpha hydrogen, HA2 in the current names) and that of HA3 left out. An
-order parameter is S2 when its atom is the amide N or H.
+1JCACB, 1JNCA). Other couplings are left out and counted. A glycine with
+two 3J(HN,HA), one to each alpha hydrogen, has both left out (and
+counted): which of its two alpha hydrogens a structure's theta reads
+depends on how the structure names them, so neither value is known to be
+the one predicted; a glycine with one is kept. An order parameter is S2
+when its atom is the amide N or H.
 
 Entity_assembly_ID names a chain by number: the n-th chain of the structure
 it is compared with, unless the comparison is given a mapping.
@@ -252,6 +254,7 @@ def read_nmr_star(path):
     values, seen = [], {}
     left_out = {}  # reason -> count
     frames = 0
+    glycine_couplings = {}  # (assembly, residue) -> the 3J(HN,HA) of a glycine
 
     def leave_out(reason):
         left_out[reason] = left_out.get(reason, 0) + 1
@@ -282,9 +285,6 @@ def read_nmr_star(path):
                     if quantity is None:
                         leave_out(f"couplings {code} ({atom1}-{atom2})" if atom1 else f"couplings {code}")
                         continue
-                    if quantity == "3J-HnHa" and "HA3" in (str(atom1).upper(), str(atom2).upper()):
-                        leave_out("glycine 3J(HN,HA3) (Quelvar's theta reads HA2)")
-                        continue
                     if value is None:
                         leave_out("couplings without a value")
                         continue
@@ -292,17 +292,22 @@ def read_nmr_star(path):
                         None, assembly, residue, comp.upper() if comp else None, quantity,
                         _float(value, "value", where), _error(error or "", where), where,
                     )
+                    alpha = {str(atom1).upper(), str(atom2).upper()} & {"HA2", "HA3"}
+                    if quantity == "3J-HnHa" and alpha:
+                        glycine_couplings.setdefault((assembly, residue), []).append(measurement)
+                        continue
                     _check_duplicate(seen, measurement)
                     values.append(measurement)
             category = frame.find_value("_Order_parameter_list.Sf_category")
             if category is not None and gemmi.cif.as_string(category) == "order_parameters":
                 frames += 1
-                tags = ["?Entity_assembly_ID", "Seq_ID", "?Comp_ID", "?Atom_ID", "Order_param_val",
+                # gemmi's find() takes a required tag first.
+                tags = ["Seq_ID", "?Entity_assembly_ID", "?Comp_ID", "?Atom_ID", "Order_param_val",
                         "?Order_param_val_fit_err"]
                 table = _table(frame, "_Order_param.", tags, path)
                 for index, row in enumerate(table, start=1):
                     where = f"{path}, save frame {frame.name}, order-parameter row {index}"
-                    assembly, seq, comp, atom, value, error = (text(row, k) for k in range(len(tags)))
+                    seq, assembly, comp, atom, value, error = (text(row, k) for k in range(len(tags)))
                     if atom is not None and atom.upper() not in ("N", "H", "HN"):
                         leave_out(f"order parameters of atom {atom}")
                         continue
@@ -317,6 +322,13 @@ def read_nmr_star(path):
                     )
                     _check_duplicate(seen, measurement)
                     values.append(measurement)
+    for couplings in glycine_couplings.values():
+        if len(couplings) > 1:
+            for _ in couplings:
+                leave_out("3J(HN,HA2) and 3J(HN,HA3) of glycines (which one is predicted depends on the names)")
+            continue
+        _check_duplicate(seen, couplings[0])
+        values.append(couplings[0])
     if frames == 0:
         raise MeasuredError(
             f"{path}: no save frame of category coupling_constants or order_parameters"
@@ -334,7 +346,7 @@ def _frames(block):
 
 def _table(frame, prefix, tags, path):
     table = frame.find(prefix, tags)
-    if table.width() == 0 or not table.ok():
+    if table.width() == 0:
         required = ", ".join(prefix + tag for tag in tags if not tag.startswith("?"))
         raise MeasuredError(f"{path}: save frame {frame.name} lacks one of the loop columns {required}")
     return table
