@@ -526,6 +526,7 @@ def build_figure(comparison):
 
     matplotlib.use("Agg")
     from matplotlib.figure import Figure
+    from matplotlib.ticker import MaxNLocator
 
     quantities = [row["quantity"] for row in comparison.statistics]
     figure = Figure(figsize=(13.0, 3.0 * max(1, len(quantities)) + 0.6), layout="constrained")
@@ -542,8 +543,10 @@ def build_figure(comparison):
         yerr = np.array([row["predicted_sd"] for row in paired])
         if paired:
             scatter.errorbar(x, y, xerr=np.nan_to_num(xerr), yerr=np.nan_to_num(yerr), fmt="o", markersize=3.5,
-                             color="tab:blue", ecolor="0.6", elinewidth=0.8, gid=f"{quantity}-pairs")
+                             color="tab:blue", ecolor="0.6", elinewidth=0.8)
             low, high = float(min(x.min(), y.min())), float(max(x.max(), y.max()))
+            if quantity.startswith("S2"):
+                low, high = 0.0, 1.0
             margin = 0.05 * (high - low or 1.0)
             scatter.plot([low - margin, high + margin], [low - margin, high + margin], color="0.4", linewidth=0.8,
                          linestyle="--")
@@ -555,12 +558,12 @@ def build_figure(comparison):
         numbers = [row["residue"] for row in rows]
         measured_errors = [np.nan if row["error"] is None else row["error"] for row in rows]
         profile.errorbar(numbers, [row["measured"] for row in rows], yerr=np.nan_to_num(measured_errors), fmt="s",
-                         markersize=3.5, color="tab:orange", ecolor="tab:orange", elinewidth=0.8, label="measured",
-                         gid=f"{quantity}-measured")
-        predicted_numbers = [row["residue"] for row in paired]
-        profile.errorbar(predicted_numbers, list(y), yerr=np.nan_to_num(yerr), fmt="o", markersize=3.5,
-                         color="tab:blue", ecolor="tab:blue", elinewidth=0.8, label="predicted" + spread[comparison.kind],
-                         gid=f"{quantity}-predicted")
+                         markersize=3.5, color="tab:orange", ecolor="tab:orange", elinewidth=0.8, label="measured")
+        if paired:
+            profile.errorbar([row["residue"] for row in paired], list(y), yerr=np.nan_to_num(yerr), fmt="o",
+                             markersize=3.5, color="tab:blue", ecolor="tab:blue", elinewidth=0.8,
+                             label="predicted" + spread[comparison.kind])
+        profile.xaxis.set_major_locator(MaxNLocator(integer=True))
         if quantity.startswith("S2"):
             scatter.set_xlim(0, 1.05)
             scatter.set_ylim(0, 1.05)
@@ -569,8 +572,8 @@ def build_figure(comparison):
         profile.set_ylabel(f"{quantity}{unit[quantity]}")
         profile.grid(True, linewidth=0.4, alpha=0.6)
         profile.legend(fontsize=8, loc="lower right")
-    figure.suptitle(f"{os.path.basename(str(comparison.source).rstrip('/'))} against "
-                    f"{os.path.basename(str(comparison.measured_path))}")
+    source = os.path.normpath(str(comparison.source)).split(os.sep)
+    figure.suptitle(f"{os.path.join(*source[-2:])} against {os.path.basename(str(comparison.measured_path))}")
     return figure
 
 

@@ -27,9 +27,9 @@ those of the chain).
 The means <u_a u_b> over parts of a trajectory combine exactly (counts add,
 means weighted by counts: quelvar.statistics.combine), so the S2-NH of runs
 over chunks of frames is that of all frames at once, provided every chunk
-is superposed on the same reference: by default the first frame analysed,
-which for chunks must be given explicitly (the first frame of the whole
-trajectory).
+is superposed on the same reference: quelvar-traj takes frame 0 of the
+trajectory whatever its --start (or the frame its options name), and the
+trajectory workflow gives every chunk the entry's first frame.
 """
 
 import numpy as np

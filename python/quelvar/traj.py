@@ -67,8 +67,8 @@ def _parser():
     parser.add_argument("--karplus", metavar="NAME", help="the relation of 3J-HnHa: " + ", ".join(KARPLUS)
                         + " (default: the program's own, " + next(iter(KARPLUS)) + ")")
     parser.add_argument("--reference-frame", type=int, metavar="N",
-                        help="superpose the frames on frame N (from 0) for S2-NH (default: the first frame "
-                        "analysed); runs over parts of one trajectory must share it")
+                        help="superpose the frames on frame N (from 0) for S2-NH (default: 0, the first frame of "
+                        "the trajectory whatever --start); runs over parts of one trajectory must share it")
     parser.add_argument("--reference-trajectory", metavar="FILE",
                         help="take the reference frame from this trajectory of the same topology (frame 0, or "
                         "--reference-frame)")
@@ -214,10 +214,9 @@ def _write_tables(output_dir, resids, resnames, moments, with_moments, reference
 
 
 def _reference_points(arguments, universe, group):
-    """The positions of the reference frame of S2-NH, or None for the first
-    frame analysed."""
-    if arguments.reference_trajectory is None and arguments.reference_frame is None:
-        return None
+    """The positions of the reference frame of S2-NH: frame 0 of the
+    trajectory read (whatever --start, so that runs over parts of one
+    trajectory share it), or the frame the options name."""
     if arguments.reference_trajectory is not None:
         try:
             universe = mda_universe(arguments.topology, arguments.reference_trajectory)

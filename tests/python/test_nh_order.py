@@ -114,9 +114,10 @@ def test_chunks_with_one_reference_combine_into_all_frames(md, universe, tmp_pat
     top, xtc = md / "ubq_md_top.pdb", md / "ubq_md.xtc"
     common = ["--hydrogen-names", "pdb", "--moments", "-q"]
     assert traj(top, xtc, *common, "-o", tmp_path / "whole").returncode == 0
-    parts = [("--stop", "90"), ("--start", "90", "--stop", "91"), ("--start", "91")]
+    # Frame 0 of the trajectory is the reference of every part, by default or named.
+    parts = [("--stop", "90"), ("--start", "90", "--stop", "91", "--reference-frame", "0"), ("--start", "91")]
     for k, part in enumerate(parts):
-        done = traj(top, xtc, *common, *part, "--reference-frame", "0", "-o", tmp_path / f"part{k}")
+        done = traj(top, xtc, *common, *part, "-o", tmp_path / f"part{k}")
         assert done.returncode == 0, done.stderr
     moments = [tmp_path / f"part{k}" / "moments.tsv" for k in range(3)]
     assert traj("--combine", *moments, "-o", tmp_path / "gathered").returncode == 0
@@ -127,8 +128,8 @@ def test_chunks_with_one_reference_combine_into_all_frames(md, universe, tmp_pat
     analysis = Couplings(universe.atoms, hydrogen_names="pdb").run()
     np.testing.assert_allclose(whole, analysis.results.S2_NH, rtol=0, atol=6e-7)
 
-    # Parts superposed on their own first frames do not combine.
-    assert traj(top, xtc, *common, "--start", "91", "-o", tmp_path / "own").returncode == 0
+    # Parts superposed on different frames do not combine.
+    assert traj(top, xtc, *common, "--start", "91", "--reference-frame", "91", "-o", tmp_path / "own").returncode == 0
     refused = traj("--combine", moments[0], tmp_path / "own" / "moments.tsv", "-o", tmp_path / "no")
     assert refused.returncode == 1 and "superposed on another reference" in refused.stderr
     # A reference taken from another trajectory file of the same topology.
