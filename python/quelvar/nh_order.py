@@ -112,13 +112,14 @@ def superposing_rotations(mobile, reference):
     finite = np.isfinite(mobile).all(axis=(1, 2))
     if not finite.any():
         return rotations
-    covariance = np.einsum("fki,kj->fij", mobile[finite], reference)
+    covariance = np.swapaxes(mobile[finite], 1, 2) @ reference  # sum over k of mobile_ki reference_kj
     u, _, vt = np.linalg.svd(covariance)
-    # A reflection is no motion: flip the axis of the smallest singular value.
-    sign = np.sign(np.linalg.det(np.einsum("fji,fkj->fik", vt, u)))
+    # R = V U^T; a reflection is no motion: flip the axis of the smallest
+    # singular value.
+    sign = np.sign(np.linalg.det(np.swapaxes(vt, 1, 2) @ np.swapaxes(u, 1, 2)))
     sign[sign == 0] = 1.0
     vt[:, 2, :] *= sign[:, None]
-    rotations[finite] = np.einsum("fji,fkj->fik", vt, u)
+    rotations[finite] = np.swapaxes(vt, 1, 2) @ np.swapaxes(u, 1, 2)
     return rotations
 
 
@@ -181,7 +182,7 @@ class BondVectorOrder:
         present = self._present
         bonds = frames[:, self.h_atoms[present]].astype(np.float64) - frames[:, self.n_atoms[present]]
         units = bonds / np.linalg.norm(bonds, axis=2, keepdims=True)
-        units = np.einsum("fij,frj->fri", rotations, units)
+        units = units @ np.swapaxes(rotations, 1, 2)  # R u of every bond
         for k, (a, b) in enumerate(_PAIRS):
             products[:, present, k] = units[:, :, a] * units[:, :, b]
         return products
