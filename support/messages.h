@@ -94,10 +94,11 @@ inline constexpr char kHelp[] =
     "  -h, --help              this text\n"
     "  -V, --version           the version\n"
     "\n"
-    "Without an option other than -o, -q and --write-input, a PDB file is read as\n"
-    "it stands: every ATOM record up to a bare TER line. Any selection option, or\n"
-    "mmCIF input, reads every ATOM record, keeps the first alternate location, and\n"
-    "applies the options. Warnings (WARNING> ...) name what a table cannot mean.\n"
+    "Without a selection option (--model, --chain, --protein-only, --hydrogen-names)\n"
+    "a PDB file is read as it stands: every ATOM record up to a bare TER line. Any\n"
+    "selection option, or mmCIF input, reads every ATOM record, keeps the first\n"
+    "alternate location, and applies the options. Warnings (WARNING> ...) name what\n"
+    "a table cannot mean.\n"
     "Exit status: 0 success, 1 a failed run, 2 a misused command line.\n";
 inline constexpr char kVersion[] = "Quelvar %s\n";  // the version
 inline constexpr char kMisuseLine[] = "Quelvar: %s\nTry 'Quelvar --help' for more information.\n";
