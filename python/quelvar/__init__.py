@@ -13,8 +13,11 @@ torsions, couplings and contact sums are computed per frame:
     frames = structure.frames(positions)            # (frames, atoms, 3), in Angstrom
     frames.s2.shape                                 # (frames, residues)
 
-quelvar.mdanalysis.Couplings runs over an MDAnalysis trajectory, and the
-command quelvar-traj writes per-frame and per-residue tables.
+quelvar.mdanalysis.Couplings runs over an MDAnalysis trajectory (with the
+N-H bond vectors' own order parameter, quelvar.nh_order), and the command
+quelvar-traj writes per-frame and per-residue tables. quelvar.compare holds
+any of them against measured values (quelvar.measured); karplus= chooses
+the relation of 3J-HnHa (KARPLUS).
 
 Values are those the program writes for the same structure: for every frame
 the numbers equal what `Quelvar` prints for that frame written as a PDB
