@@ -8,7 +8,8 @@ literal contact sums.
 
 On the shared ubiquitin trajectory (1,231 atoms, 250 frames):
   - quelvar.mdanalysis.Couplings(...).run(): MDAnalysis reading the frames
-    plus every angle, coupling and S2, on 1 and on 2 threads (XTC and DCD);
+    plus every angle, coupling and S2, and the N-H bond vectors' S2_NH, on
+    1 and on 2 threads (XTC and DCD), and without S2_NH (s2_nh=False);
   - one Quelvar process per frame: the frame written as a PDB file by
     MDAnalysis, the program run on it, both tables parsed back;
   - MDTraj: loading the XTC and compute_J3_HN_HA (the one coupling it has);
@@ -131,7 +132,14 @@ def main():
                 lambda: Couplings(universe.atoms, hydrogen_names="pdb", threads=threads).run(), options.repeat
             )
             row(f"Couplings(...).run(), {trajectory.suffix[1:].upper()}, {threads} thread{'s' * (threads > 1)}",
-                frames, seconds, "MDAnalysis reading + all angles, couplings, S2")
+                frames, seconds, "MDAnalysis reading + all angles, couplings, S2, S2_NH")
+            if trajectory == xtc:
+                seconds, _ = best_time(
+                    lambda: Couplings(universe.atoms, hydrogen_names="pdb", threads=threads, s2_nh=False).run(),
+                    options.repeat,
+                )
+                row(f"Couplings(..., s2_nh=False).run(), XTC, {threads} thread{'s' * (threads > 1)}", frames, seconds,
+                    "the same without the N-H bond vectors' S2_NH")
     reference = analysis.results
 
     # The computation alone, fast and literal contact sums.
@@ -139,6 +147,7 @@ def main():
     structure = quelvar.Structure.from_atomgroup(universe.atoms, hydrogen_names="pdb")
     positions = np.array([universe.atoms.positions for _ in universe.trajectory])
     seconds, fast = best_time(lambda: structure.frames(positions, threads=2), options.repeat)
+    fast_bax = structure.frames(positions, threads=2, karplus="Bax2007")
     row("Structure.frames(), frames in memory, 2 threads", len(positions), seconds,
         "the frame path (the lanes' contact sums here)")
     one, _ = best_time(lambda: structure.frames(positions, threads=1), options.repeat)
@@ -219,8 +228,9 @@ def main():
     threads_gain, processes_gain = scaling
     print(f"in-memory frames, 2 threads over 1: {threads_gain:.2f}x; two processes over one: {processes_gain:.2f}x; "
           f"threads reach {threads_gain / processes_gain:.0%} of what the machine lets two processes gain")
-    print(f"MDTraj 3J-HnHa of frame 0, residues 2-6: {np.round(j3[0, :5], 3)}; "
-          f"Quelvar: {np.round(reference.J3_HnHa[0, 1:6], 3)}")
+    print(f"MDTraj 3J-HnHa (Bax2007) of frame 0, residues 2-6: {np.round(j3[0, :5], 3)}; "
+          f"Quelvar's own relation: {np.round(reference.J3_HnHa[0, 1:6], 3)}; "
+          f"Quelvar karplus=\"Bax2007\": {np.round(fast_bax['3J-HnHa'][0, 1:6], 3)}")
 
 
 if __name__ == "__main__":

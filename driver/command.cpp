@@ -14,7 +14,9 @@
 #include "input/input_format.h"
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
+#include "pdb/annotated_structure.h"
 #include "pdb/read_pdb.h"
+#include "prediction/row_values.h"
 #include "support/failure.h"
 #include "support/messages.h"
 #include "support/output_files.h"
@@ -35,6 +37,13 @@ void require_output_folder(const std::string& folder)
     struct stat status {};
     if (::stat(folder.c_str(), &status) != 0) fail(FailureKind::File, messages::kNoOutputFolder, folder.c_str());
     if (!S_ISDIR(status.st_mode)) fail(FailureKind::File, messages::kOutputFolderNotAFolder, folder.c_str());
+}
+
+// The values --annotate writes: the chosen quantity of every residue row.
+RowValues annotation_values(const CommandLine& command, const StoreTables& store)
+{
+    return quantity_row_values(command.annotateQuantity, store_coupling_rows(store, store.maxResNum), store.S2,
+                               command.karplus);
 }
 
 // After a successful run only: a failed run has said what went wrong.
@@ -71,26 +80,41 @@ int run_command(const CommandLine& command)
 
     RunOptions run;
     run.outputFolder = command.outputFolder.empty() ? nullptr : command.outputFolder.c_str();
+    run.karplus = command.karplus;
 
     // The classic run reads the file itself; only a selection option or an
     // mmCIF file goes through the input layer's records, which the passes
     // then read under the file's name.
-    const bool selected =
-        command.selectionGiven || command.selection.any() || detect_source_format(file) == InputFormat::Mmcif;
+    const bool mmcif = detect_source_format(file) == InputFormat::Mmcif;
+    const bool selected = command.selectionGiven || command.selection.any() || mmcif;
     if (selected) {
         const SelectedStructure structure = select_structure(file, command.selection);
-        run_structure(Source::text(file.name(), structure.records), run);
+        const StoreTables store = run_structure(Source::text(file.name(), structure.records), run);
         if (!command.writeInput.empty())
             write_output_file(command.writeInput.c_str(), [&](std::FILE* out) {
                 std::fwrite(structure.records.data(), 1, structure.records.size(), out);
             });
+        if (!command.annotate.empty()) {
+            const RowValues annotation = annotation_values(command, store);
+            write_output_file(command.annotate.c_str(), [&](std::FILE* out) {
+                if (mmcif)
+                    write_annotated_mmcif(out, structure.records, structure.modelStarts, annotation, "annotated");
+                else
+                    write_annotated_records(out, structure.records, structure.modelStarts, annotation);
+            });
+        }
         if (!command.quiet) print_warnings(command.file, selected_structure_warnings(structure, command.selection));
     } else {
         std::optional<WarningScan> scan;
         if (!command.quiet) scan.emplace(file);
-        run_structure(file, run);
+        const StoreTables store = run_structure(file, run);
         if (!command.writeInput.empty())
             write_output_file(command.writeInput.c_str(), [&](std::FILE* out) { copy_atom_lines(file, out); });
+        if (!command.annotate.empty()) {
+            const RowValues annotation = annotation_values(command, store);
+            write_output_file(command.annotate.c_str(),
+                              [&](std::FILE* out) { copy_annotated_lines(file, out, annotation); });
+        }
         if (scan) print_warnings(command.file, scan->warnings());
     }
     return 0;

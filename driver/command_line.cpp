@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "prediction/row_values.h"
 #include "support/messages.h"
 
 namespace quelvar {
@@ -94,6 +95,23 @@ private:
             if (const auto path = value()) {
                 if (path->empty()) misused(messages::format(messages::kMisuseBadValue, "", name.c_str()));
                 result_.writeInput = *path;
+            }
+        } else if (name == "--karplus") {
+            if (const auto relation = value()) {
+                result_.karplus = find_karplus_relation(*relation);
+                if (result_.karplus == nullptr)
+                    misused(messages::format(messages::kMisuseBadValue, relation->c_str(), name.c_str()));
+            }
+        } else if (name == "--annotate") {
+            if (const auto path = value()) {
+                if (path->empty()) misused(messages::format(messages::kMisuseBadValue, "", name.c_str()));
+                result_.annotate = *path;
+            }
+        } else if (name == "--annotate-quantity") {
+            if (const auto quantity = value()) {
+                if (!is_row_value_quantity(*quantity))
+                    misused(messages::format(messages::kMisuseBadValue, quantity->c_str(), name.c_str()));
+                result_.annotateQuantity = *quantity;
             }
         } else if (name == "--model") {
             if (const auto text = value()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "input/selection.h"
+#include "prediction/karplus.h"
 
 namespace quelvar {
 
@@ -25,6 +26,10 @@ struct CommandLine {
     std::string outputFolder;  // -o: empty means the working directory
     std::string writeInput;    // --write-input: empty means none
     bool quiet = false;        // -q: no warnings
+    // --karplus: the 3J(HN,HA) relation of column 1; null: the program's own.
+    const KarplusRelation* karplus = nullptr;
+    std::string annotate;                 // --annotate: the structure with a quantity as B-factor; empty: none
+    std::string annotateQuantity = "S2";  // --annotate-quantity
     Selection selection;
     // Whether a selection option was given, even one that keeps the default
     // (--hydrogen-names classic): any of them reads the file through the

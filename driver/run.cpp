@@ -17,7 +17,7 @@ StoreTables run_structure(const Source& source, const RunOptions& options)
     calcPhiPsiOmega(store.backbone(), store.torsions(), store.maxResNum);
     // Both tables replace older ones together, once both are complete.
     OutputFiles tables;
-    calcCouplings(store, store.maxResNum, tables, options.outputFolder);
+    calcCouplings(store, store.maxResNum, tables, options.outputFolder, options.karplus);
     calc_S2(store.pdb, store.S2, store.maxSerialNum, store.maxResNum, store.ResidueName, tables,
             {options.sums, options.threads, options.outputFolder});
     tables.commit();

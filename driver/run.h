@@ -2,6 +2,7 @@
 // One run over one structure: the program's whole sequence of stages.
 
 #include "pdb/source.h"
+#include "prediction/karplus.h"
 #include "prediction/order_parameters.h"
 #include "store/structure_store.h"
 
@@ -10,12 +11,13 @@ namespace quelvar {
 struct RunOptions {
     const char* outputFolder = nullptr;  // where both tables go; null: the working directory
     ContactSumsMethod sums = ContactSumsMethod::Automatic;
-    int threads = 0;  // threads of the contact sums; 0: default_thread_count()
+    int threads = 0;                           // threads of the contact sums; 0: default_thread_count()
+    const KarplusRelation* karplus = nullptr;  // column 1 of "Jc_pred.tab"; null: the program's own relation
 };
 
 // Sizing, the store's tables, reading, torsions, couplings, order
 // parameters, both tables. Returns the tables, for a caller that looks at
-// them (the fuzz target); a failure throws a Failure (what was allocated is
+// them (--annotate, the fuzz target); a failure throws a Failure (what was allocated is
 // given back on the way out).
 StoreTables run_structure(const Source& source, const RunOptions& options = {});
 

@@ -6,7 +6,7 @@
 
 namespace quelvar::frames {
 
-void publish_values(const FrameValues& raw, std::size_t rows, const PublishedValues& out)
+void publish_values(const FrameValues& raw, std::size_t rows, const PublishedValues& out, CouplingAngle column1Angle)
 {
     constexpr double missing = std::numeric_limits<double>::quiet_NaN();
     auto angle = [&](float value) { return angle_missing(value) ? missing : static_cast<double>(value); };
@@ -18,7 +18,7 @@ void publish_values(const FrameValues& raw, std::size_t rows, const PublishedVal
         out.theta[i] = angle(theta);
         for (std::size_t k = 0; k < 5; ++k) {
             const float value = raw.couplings[5 * i + k];
-            out.couplings[5 * i + k] = coupling_missing(static_cast<int>(k) + 1, value, phi, psi, theta)
+            out.couplings[5 * i + k] = coupling_missing(static_cast<int>(k) + 1, value, phi, psi, theta, column1Angle)
                                            ? missing
                                            : static_cast<double>(value);
         }

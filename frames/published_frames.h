@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "frames/prepared_structure.h"
+#include "prediction/couplings.h"
 
 namespace quelvar::frames {
 
@@ -20,8 +21,9 @@ struct PublishedValues {
 };
 
 // out from raw, row by row: an angle NaN where it is missing, a coupling
-// NaN where coupling_missing says so, S2 the published value or NaN where
-// the file has no line.
-void publish_values(const FrameValues& raw, std::size_t rows, const PublishedValues& out);
+// NaN where coupling_missing says so (column 1 reading column1Angle), S2
+// the published value or NaN where the file has no line.
+void publish_values(const FrameValues& raw, std::size_t rows, const PublishedValues& out,
+                    CouplingAngle column1Angle = CouplingAngle::theta);
 
 }  // namespace quelvar::frames

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "geometry/geometry_primitives.h"
+#include "prediction/karplus.h"
 #include "support/error_reports.h"
 #include "support/messages.h"
 #include "support/output_files.h"
@@ -129,9 +130,11 @@ void write_coupling_table(std::FILE* out, const CouplingRows& rows)
     }
 }
 
-void calcCouplings(StoreTables& store, int n, OutputFiles& files, const char* folder)
+void calcCouplings(StoreTables& store, int n, OutputFiles& files, const char* folder, const KarplusRelation* relation)
 {
     predict_couplings(store.torsions(), store.JcCaCbFree, store.JCcalcMatrix, n);
+    if (relation != nullptr)
+        apply_karplus_relation(*relation, n, store.Phi, store.Theta, store.ResidueName, store.JCcalcMatrix);
     std::FILE* out = files.open(output_path(folder, messages::kCouplingTableFile));
     write_coupling_table(out, store_coupling_rows(store, n));
     files.close(out);

@@ -9,6 +9,8 @@
 
 namespace quelvar {
 
+struct KarplusRelation;  // prediction/karplus.h
+
 // The torsions a coupling relation reads. Every relation is evaluated for
 // every row, marker angles included: a coupling whose angle is missing is
 // computed from -9999 and carries no meaning (the table readers know this
@@ -58,7 +60,9 @@ void write_coupling_table(std::FILE* out, const CouplingRows& rows);
 
 // predict_couplings over rows 1..n of the store, then "Jc_pred.tab" in
 // folder (the working directory when folder is null), written into files:
-// it replaces an older table when files is committed.
-void calcCouplings(StoreTables& store, int n, OutputFiles& files, const char* folder = nullptr);
+// it replaces an older table when files is committed. A relation other than
+// the program's own replaces column 1 (3J-HnHa) before the table is written.
+void calcCouplings(StoreTables& store, int n, OutputFiles& files, const char* folder = nullptr,
+                   const KarplusRelation* relation = nullptr);
 
 }  // namespace quelvar

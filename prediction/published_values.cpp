@@ -11,12 +11,12 @@ double published_S2(float s2) { return static_cast<double>(s2) - 0.1; }
 
 bool angle_missing(float angle) { return angle == DEFAULTVALUE; }
 
-bool coupling_missing(int column, float value, float phi, float psi, float theta)
+bool coupling_missing(int column, float value, float phi, float psi, float theta, CouplingAngle column1Angle)
 {
     if (value == DEFAULTVALUE) return true;
     const CouplingDefinition& definition = kCouplings[column - 1];
     for (int a = 0; a < definition.angleCount; ++a) {
-        switch (definition.angles[a]) {
+        switch (column == 1 ? column1Angle : definition.angles[a]) {
             case CouplingAngle::phi:
                 if (angle_missing(phi)) return true;
                 break;

@@ -4,6 +4,8 @@
 // residue are missing. The writers, the frames and the Python module take
 // these rules from here.
 
+#include "prediction/couplings.h"
+
 namespace quelvar {
 
 // Whether order_parameters.out has a line for an order parameter: every
@@ -23,7 +25,9 @@ bool angle_missing(float angle);
 // missing although the table prints a number: its value is the marker (no
 // random-coil base value), or a torsion its relation reads is missing (the
 // relations are evaluated on the marker like on any angle; kCouplings says
-// which torsions each reads).
-bool coupling_missing(int column, float value, float phi, float psi, float theta);
+// which torsions each reads). Column 1 reads theta by the program's own
+// relation and phi by a published one (karplus.h): column1Angle.
+bool coupling_missing(int column, float value, float phi, float psi, float theta,
+                      CouplingAngle column1Angle = CouplingAngle::theta);
 
 }  // namespace quelvar

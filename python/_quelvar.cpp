@@ -24,6 +24,7 @@
 #include "frames/prepared_structure.h"
 #include "frames/published_frames.h"
 #include "prediction/couplings.h"
+#include "prediction/karplus.h"
 #include "support/failure.h"
 #include "support/thread_count.h"
 
@@ -115,9 +116,37 @@ ContactSumsMethod sums_method(const std::string& sums)
     throw std::invalid_argument("sums must be \"fast\" or \"literal\", not \"" + sums + "\"");
 }
 
-// Values of one frame into arrays of residues rows.
-py::tuple compute_one(Structure& s, const py::object& xyz, int threads, const std::string& sums)
+const KarplusRelation& karplus_relation(const std::string& name)
 {
+    const KarplusRelation* relation = find_karplus_relation(name);
+    if (relation != nullptr) return *relation;
+    std::string names;
+    for (const KarplusRelation& known : kKarplusRelations)
+        names += (names.empty() ? "" : ", ") + std::string(known.name);
+    throw std::invalid_argument("karplus must be one of " + names + ", not \"" + name + "\"");
+}
+
+// Column 1 of frames x rows values by a relation other than the program's own.
+void apply_karplus(const KarplusRelation& relation, Structure& s, FrameArrays& arrays, std::size_t frames)
+{
+    if (is_own_relation(relation)) return;
+    const std::vector<std::string> names = s.residue_names();
+    const auto rows = names.size();
+    const float* phi = arrays.phi.data();
+    const float* theta = arrays.theta.data();
+    float* couplings = arrays.couplings.mutable_data();
+    for (std::size_t f = 0; f < frames; ++f)
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::size_t i = f * rows + r;
+            couplings[i * 5] = karplus_coupling(relation, phi[i], theta[i], names[r].c_str());
+        }
+}
+
+// Values of one frame into arrays of residues rows.
+py::tuple compute_one(Structure& s, const py::object& xyz, int threads, const std::string& sums,
+                      const std::string& karplus)
+{
+    const KarplusRelation& relation = karplus_relation(karplus);
     threads = checked_threads(threads);
     const ContactSumsMethod method = sums_method(sums);
     FrameArrays arrays({s.residues()});
@@ -127,6 +156,7 @@ py::tuple compute_one(Structure& s, const py::object& xyz, int threads, const st
             py::gil_scoped_release release;
             s.prepared->compute(nullptr, out, threads, method);
         }
+        apply_karplus(relation, s, arrays, 1);
         return arrays.tuple();
     }
     FloatArray points = as_float_points(xyz);
@@ -136,12 +166,15 @@ py::tuple compute_one(Structure& s, const py::object& xyz, int threads, const st
         py::gil_scoped_release release;
         s.prepared->compute(points.data(), out, threads, method);
     }
+    apply_karplus(relation, s, arrays, 1);
     return arrays.tuple();
 }
 
 // Values of frames (frames, atoms, 3) into arrays of (frames, residues) rows.
-py::tuple compute_many(Structure& s, const py::object& xyz, int threads, const std::string& sums)
+py::tuple compute_many(Structure& s, const py::object& xyz, int threads, const std::string& sums,
+                       const std::string& karplus)
 {
+    const KarplusRelation& relation = karplus_relation(karplus);
     threads = checked_threads(threads);
     const ContactSumsMethod method = sums_method(sums);
     FloatArray points = as_float_points(xyz);
@@ -155,6 +188,7 @@ py::tuple compute_many(Structure& s, const py::object& xyz, int threads, const s
         py::gil_scoped_release release;
         s.prepared->compute_frames(points.data(), frames, out, threads, method);
     }
+    apply_karplus(relation, s, arrays, frames);
     return arrays.tuple();
 }
 
@@ -162,8 +196,9 @@ py::tuple compute_many(Structure& s, const py::object& xyz, int threads, const s
 // tables mean them: {quantity: float64 array of the same shape}, NaN where
 // a value is missing, S2 as order_parameters.out publishes it.
 py::dict published(const FloatArray& phi, const FloatArray& psi, const FloatArray& omega, const FloatArray& theta,
-                   const FloatArray& couplings, const FloatArray& s2)
+                   const FloatArray& couplings, const FloatArray& s2, const std::string& karplus)
 {
+    const CouplingAngle column1Angle = karplus_relation(karplus).angle;
     const std::vector<py::ssize_t> shape(phi.shape(), phi.shape() + phi.ndim());
     for (const FloatArray* a : {&psi, &omega, &theta, &s2})
         if (std::vector<py::ssize_t>(a->shape(), a->shape() + a->ndim()) != shape)
@@ -181,7 +216,7 @@ py::dict published(const FloatArray& phi, const FloatArray& psi, const FloatArra
                               outTheta.mutable_data(), outCouplings.mutable_data(), outS2.mutable_data()};
     {
         py::gil_scoped_release release;
-        publish_values(raw, static_cast<std::size_t>(phi.size()), out);
+        publish_values(raw, static_cast<std::size_t>(phi.size()), out, column1Angle);
     }
     py::dict values;
     values["phi"] = outPhi;
@@ -312,8 +347,10 @@ PYBIND11_MODULE(_quelvar, m)
         .def_property_readonly("residue_names", &Structure::residue_names)
         .def_readonly("warnings", &Structure::warnings)
         .def("compute", &compute_one, py::arg("xyz") = py::none(), py::arg("threads") = 0, py::arg("sums") = "fast",
+             py::arg("karplus") = kKarplusRelations[0].name,
              "Values of one frame: (phi, psi, omega, theta, couplings, s2) as the program stores them.")
         .def("compute_frames", &compute_many, py::arg("xyz"), py::arg("threads") = 0, py::arg("sums") = "fast",
+             py::arg("karplus") = kKarplusRelations[0].name,
              "Values of frames (frames, atoms, 3): arrays with a leading frame axis.");
 
     m.def(
@@ -332,7 +369,7 @@ PYBIND11_MODULE(_quelvar, m)
         "The ATOM records that the reading passes read for atom arrays (after the selection).");
 
     m.def("published", &published, py::arg("phi"), py::arg("psi"), py::arg("omega"), py::arg("theta"),
-          py::arg("couplings"), py::arg("s2"),
+          py::arg("couplings"), py::arg("s2"), py::arg("karplus") = kKarplusRelations[0].name,
           "The values of raw arrays as the tables mean them: NaN where missing, S2 as published.");
     m.def("write_tables", &write_tables, py::arg("directory"), py::arg("residue_names"), py::arg("phi"), py::arg("psi"),
           py::arg("omega"), py::arg("theta"), py::arg("couplings"), py::arg("s2"),
@@ -360,6 +397,32 @@ PYBIND11_MODULE(_quelvar, m)
         couplings.append(py::make_tuple(definition.column, py::tuple(angles)));
     }
     m.attr("COUPLINGS") = py::tuple(couplings);
+
+    // The relations of 3J-HnHa (prediction/karplus.h), the program's own first:
+    // (name, angle, A, B, C, phase in degrees, published source).
+    py::list relations;
+    for (const KarplusRelation& relation : kKarplusRelations)
+        relations.append(py::make_tuple(relation.name, relation.angle == CouplingAngle::phi ? "phi" : "theta",
+                                        relation.a, relation.b, relation.c, relation.phase, relation.source));
+    m.attr("KARPLUS") = py::tuple(relations);
+    m.def(
+        "karplus_values",
+        [](const std::string& name, const FloatArray& phi, const FloatArray& theta,
+           const std::vector<std::string>& names) {
+            const KarplusRelation& relation = karplus_relation(name);
+            const auto n = static_cast<std::size_t>(phi.size());
+            if (phi.ndim() != 1 || theta.ndim() != 1 || static_cast<std::size_t>(theta.size()) != n ||
+                names.size() != n)
+                throw std::invalid_argument("phi, theta and the residue names need one entry each per residue");
+            FloatArray out(static_cast<py::ssize_t>(n));
+            float* values = out.mutable_data();
+            for (std::size_t i = 0; i < n; ++i)
+                values[i] = karplus_coupling(relation, phi.data()[i], theta.data()[i], names[i].c_str());
+            return out;
+        },
+        py::arg("name"), py::arg("phi"), py::arg("theta"), py::arg("residue_names"),
+        "Column 1 (3J-HnHa) of each residue by the relation name, as the program computes it (angles in degrees, "
+        "the marker -9999 where missing).");
     m.attr("MISSING") = DEFAULTVALUE;
 #ifdef QUELVAR_VERSION
     m.attr("__version__") = QUELVAR_VERSION;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,21 @@ INSTANTIATE_TEST_SUITE_P(
                     2,
                     "",
                     "Quelvar: invalid value 'xyz' of option '--hydrogen-names'" + kHint},
+        CommandCase{"UnknownKarplusRelation",
+                    {"--karplus", "Vuister", kExample},
+                    2,
+                    "",
+                    "Quelvar: invalid value 'Vuister' of option '--karplus'" + kHint},
+        CommandCase{"AnnotationOfAnAngle",
+                    {"--annotate=a.pdb", "--annotate-quantity", "Phi", kExample},
+                    2,
+                    "",
+                    "Quelvar: invalid value 'Phi' of option '--annotate-quantity'" + kHint},
+        CommandCase{"AnnotateWithoutFile",
+                    {kExample, "--annotate"},
+                    2,
+                    "",
+                    "Quelvar: option '--annotate' needs a value" + kHint},
         CommandCase{
             "ValueOnAFlag", {"--quiet=yes", kExample}, 2, "", "Quelvar: option '--quiet' takes no value" + kHint},
         CommandCase{"TwoFiles",
@@ -141,6 +158,66 @@ TEST(WriteInput, ClassicRecordsGiveTheSameTables)
     fs::create_directory(dir / "again");
     ASSERT_EQ(run_quelvar(dir / "again", {"../records.pdb"}).status, 0);
     EXPECT_EQ(read_file(dir / "again" / "Jc_pred.tab") + read_file(dir / "again" / "order_parameters.out"), tables);
+}
+
+// --karplus with the program's own relation is the plain run; another one
+// changes the values of column 1 (3J-HnHa) and nothing else.
+TEST(Karplus, OnlyColumnOneChanges)
+{
+    TempDir dir;
+    ASSERT_EQ(run_quelvar(dir.path(), {"--karplus", "QUELVAR", kExample}).status, 0);
+    EXPECT_EQ(read_file(dir / "Jc_pred.tab"), read_file(kExpected / "Jc_pred.tab"));
+    EXPECT_EQ(read_file(dir / "order_parameters.out"), read_file(kExpected / "order_parameters.out"));
+    const auto run = run_quelvar(dir.path(), {"--karplus=Ruterjans1999", kExample});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(dir / "order_parameters.out"), read_file(kExpected / "order_parameters.out"));
+    std::istringstream got(read_file(dir / "Jc_pred.tab")), expected(read_file(kExpected / "Jc_pred.tab"));
+    std::string a, b;
+    int changed = 0;
+    for (int line = 0; std::getline(expected, b); ++line) {
+        ASSERT_TRUE(std::getline(got, a));
+        ASSERT_EQ(a.size(), b.size());
+        if (line == 0) {
+            EXPECT_EQ(a, b);
+            continue;
+        }
+        EXPECT_EQ(a.substr(0, 9), b.substr(0, 9));
+        EXPECT_EQ(a.substr(20), b.substr(20));
+        changed += a.substr(9, 11) != b.substr(9, 11);
+    }
+    EXPECT_FALSE(std::getline(got, a));
+    EXPECT_EQ(changed, 14);  // every row: 3J-HnHa of phi, or the marker (residue 1, the proline)
+}
+
+// A classic run's annotated file: every line up to the bare TER, the
+// residue's S2 (the value of order_parameters.out) in columns 61-66 of its
+// ATOM records, 0 in HETATM records and for residues without a value.
+TEST(Annotate, ClassicRunKeepsTheFileUpToTheBareTer)
+{
+    TempDir dir;
+    const std::string hetatm = "HETATM  901  O   HOH A 100       1.000   2.000   3.000  1.00 17.00           O";
+    write_file(dir / "in.pdb", "HEADER    TEST\n" + read_file(kExample) + hetatm + "\nTER\n" +
+                                   testing::atom_line(900, " CA ", "XYZ", 40, 1, 2, 3) + "\n");
+    const auto run = run_quelvar(dir.path(), {"in.pdb", "--annotate", "annotated.pdb"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream original(read_file(dir / "in.pdb")), annotated(read_file(dir / "annotated.pdb"));
+    std::string a, b;
+    std::vector<std::string> factors;
+    while (std::getline(original, b) && b != "TER") {
+        ASSERT_TRUE(std::getline(annotated, a));
+        if (b.rfind("ATOM", 0) != 0 && b.rfind("HETATM", 0) != 0) {
+            EXPECT_EQ(a, b);
+            continue;
+        }
+        EXPECT_EQ(a.substr(0, 60), b.substr(0, 60));
+        EXPECT_EQ(a.substr(66), b.substr(66));
+        factors.push_back(b.substr(22, 4) + a.substr(60, 6));
+    }
+    EXPECT_FALSE(std::getline(annotated, a));                                           // nothing after the bare TER
+    EXPECT_NE(std::find(factors.begin(), factors.end(), "   1  0.00"), factors.end());  // no order parameter
+    EXPECT_NE(std::find(factors.begin(), factors.end(), "   2  0.35"), factors.end());  // GLN_2 0.350
+    EXPECT_NE(std::find(factors.begin(), factors.end(), "  12  0.00"), factors.end());  // the proline
+    EXPECT_EQ(factors.back(), " 100  0.00");                                            // the water
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ class Install(unittest.TestCase):
             ("bin/Quelvar", True),
             ("bin/quelvar-plot", True),
             ("share/quelvar/python/quelvar_tables.py", False),
+            ("share/quelvar/python/quelvar_summaries.py", False),
             ("share/man/man1/Quelvar.1", False),
         ]
         for relative, executable in cases:

@@ -272,6 +272,84 @@ class ResiduesWithAtoms(Temp):
         self.assertEqual(texts.count(self.plot.AMIDE_HYDROGENS), 2)  # 3J-HnHa and S2
 
 
+ENSEMBLES = (
+    "structure\tchain\tresidue\tname\tmodels\t3J-HnHa_mean\t3J-HnHa_sd\t3J-HnHa_n\tS2_mean\tS2_sd\tS2_n\n"
+    "nmr\tNA\t1\tMET\t3\tNA\tNA\t0\tNA\tNA\t0\n"
+    "nmr\tNA\t2\tGLN\t3\t6.000\t2.000\t3\t0.400\t0.100\t3\n"
+    "nmr\tNA\t3\tPRO\t3\tNA\tNA\t0\t0.500\tNA\t1\n"
+    "other\tNA\t1\tALA\t2\t5.000\t1.000\t2\t0.300\t0.010\t2\n"
+)
+TRAJECTORY = (
+    "residue\tname\tS2_mean\tS2_sd\tS2_n\t1J-NCa_mean\t1J-NCa_sd\t1J-NCa_n\tS2-NH\tS2-NH_n\n"
+    "1\tMET\tNA\tNA\t0\t10.000\t0.500\t9\tNA\t0\n"
+    "2\tGLN\t0.600000\t0.050000\t9\t11.000\t0.250\t9\t0.850000\t9\n"
+)
+
+
+class Summaries(Temp):
+    """An ensemble's or a trajectory's summary: means with the standard
+    deviation as bars, S2-NH beside S2, a structure to choose."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.plot = load_plot_module()
+
+    def summary(self, text, name, structure=None):
+        path = os.path.join(self.dir, name)
+        with open(path, "w") as stream:
+            stream.write(text)
+        return self.plot.quelvar_summaries.read_summary(path).select(structure)
+
+    def test_means_with_standard_deviations_as_bars(self):
+        figure = self.plot.build_summary_figure(self.summary(ENSEMBLES, "ensembles.tsv", "nmr"), "nmr")
+        panels = dict(zip([column for column, _ in self.plot.PANELS], figure.axes))
+        line = next(line for line in panels["3J-HnHa"].get_lines() if line.get_gid() == "3J-HnHa")
+        drawn = dict(zip(line.get_xdata(), line.get_ydata()))
+        self.assertEqual(list(drawn), [1, 2, 3])
+        self.assertTrue(math.isnan(drawn[1]) and math.isnan(drawn[3]))  # no models with a value: a gap
+        self.assertEqual(drawn[2], 6.0)
+        segments = [segment for collection in panels["3J-HnHa"].collections for segment in collection.get_segments()]
+        self.assertIn(((2.0, 4.0), (2.0, 8.0)), [tuple(map(tuple, segment)) for segment in segments])
+        s2 = next(line for line in panels["S2"].get_lines() if line.get_gid() == "S2")
+        self.assertEqual(list(s2.get_ydata())[1:], [0.4, 0.5])  # one model: a mean, no bar
+        self.assertIn("mean over the models", figure._suptitle.get_text())
+        ticks = [label.get_text() for label in figure.axes[-1].get_xticklabels()]
+        self.assertEqual(ticks, ["MET 1", "GLN 2", "PRO 3"])
+
+    def test_the_bond_vector_order_parameter_beside_the_contact_model(self):
+        figure = self.plot.build_summary_figure(self.summary(TRAJECTORY, "summary.tsv"), "md", fixed_s2_axis=True)
+        s2_panel = figure.axes[0]
+        series = {line.get_gid(): list(line.get_ydata()) for line in s2_panel.get_lines() if line.get_gid()}
+        self.assertEqual(series["S2-NH"][1], 0.85)
+        self.assertEqual(series["S2"][1], 0.6)
+        self.assertEqual([text.get_text() for text in s2_panel.get_legend().get_texts()],
+                         ["S2 (contact model), mean", "S2-NH (N-H bond vector)"])
+        self.assertEqual(s2_panel.get_ylim(), (0.0, 1.0))
+        notes = {ax.get_ylabel(): [t.get_text() for t in ax.texts] for ax in figure.axes}
+        self.assertEqual(notes["3J-HnHa / Hz"], ["no values of 3J-HnHa in the summary"])
+        self.assertEqual(notes["1J-NCa / Hz"], [])
+
+    def test_a_run_with_a_fixed_s2_axis(self):
+        figure = self.plot.build_figure(self.plot.quelvar_tables.read_run(EXAMPLE), "peptide", fixed_s2_axis=True)
+        self.assertEqual(figure.axes[0].get_ylim(), (0.0, 1.0))
+        self.assertNotEqual(self.plot.build_figure(self.plot.quelvar_tables.read_run(EXAMPLE), "p").axes[0].get_ylim(),
+                            (0.0, 1.0))
+
+    def test_the_command_draws_a_summary_or_says_what_to_choose(self):
+        path = os.path.join(self.dir, "ensembles.tsv")
+        with open(path, "w") as stream:
+            stream.write(ENSEMBLES)
+        several = run_plot(path, "-o", os.path.join(self.dir, "x.png"))
+        self.assertEqual(several.returncode, 1)
+        self.assertIn("holds the structures 'nmr', 'other': choose one", several.stderr)
+        run = run_plot(path, "--structure", "nmr", "--fixed-s2-axis")
+        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        self.assertTrue(os.path.getsize(os.path.join(self.dir, "profile.png")) > 0)
+        absent = run_plot(path, "--structure", "nmr", "--chain", "B", "-o", os.path.join(self.dir, "x.png"))
+        self.assertEqual(absent.returncode, 1)
+        self.assertIn("no chain 'B'; its chains are NA", absent.stderr)
+
+
 class Refusals(Temp):
     def test_unusable_input_ends_with_a_message_and_status_1(self):
         broken = os.path.join(self.dir, "broken")

@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.join(SOURCE_DIR, "tools"))
 sys.path.insert(0, os.path.join(SOURCE_DIR, "workflow", "scripts"))
 
 import gather_runs  # noqa: E402
+import quelvar_summaries  # noqa: E402
 import quelvar_tables  # noqa: E402
 
 HEADER = ("# Residue    3J-HnHa    1J-CaHa    2J-CoCb    1J-CaCb     1J-NCa        Phi        Psi"
@@ -151,6 +152,80 @@ class ReadRun(Temp):
         self.assertEqual(len(residues), 14)
         self.assertEqual((residues[11].name, residues[11].s2_text), ("PRO", None))
         self.assertEqual((residues[1].name, residues[1].value("S2")), ("GLN", 0.350))
+
+
+class PublishedRelation(Temp):
+    def test_3j_of_a_table_written_with_a_relation_of_phi_reads_phi(self):
+        """Quelvar --karplus NAME writes the marker in column 1 of residue 1
+        (no phi) and of prolines; such a table's 3J-HnHa is missing where
+        phi is, not where theta is."""
+        rows = [
+            jc_row(1, "MET", -9999.0, 141.716, 0.710, -9999.0, 10.973, -9999.0, 135.036, 179.966, -9999.0),
+            jc_row(2, "GLN", 8.563, 142.015, 2.011, 38.120, 11.121, -91.064, 137.975, 180.0, -9999.0),
+            jc_row(3, "PRO", -9999.0, 142.0, 2.0, 37.0, 10.0, -60.0, 140.0, 180.0, -9999.0),
+            jc_row(4, "ALA", 7.100, 142.0, 2.0, 37.0, 10.0, -9999.0, 140.0, 180.0, -150.0),
+        ]
+        residues = {r.number: r for r in quelvar_tables.read_run(make_run(self.dir, rows, []))}
+        cases = [(1, None), (2, 8.563), (3, None), (4, None)]  # 2 has phi but no theta; 4 theta but no phi
+        for number, expected in cases:
+            with self.subTest(number=number):
+                self.assertEqual(residues[number].value("3J-HnHa"), expected)
+                self.assertEqual(residues[number].coupling_angles["3J-HnHa"], ("Phi",))
+        own = quelvar_tables.read_run(make_run(os.path.join(self.dir, "own"), UNUSUAL_ROWS, UNUSUAL_S2))
+        self.assertEqual(own[0].coupling_angles["3J-HnHa"], ("Theta",))
+
+
+ENSEMBLES = (
+    "structure\tchain\tresidue\tname\tmodels\t3J-HnHa_mean\t3J-HnHa_sd\t3J-HnHa_n\tS2_mean\tS2_sd\tS2_n\n"
+    "a\tA\t2\tGLN\t3\t6.000\t2.000\t3\tNA\tNA\t0\n"
+    "a\tB\t2\tGLN\t3\t5.000\tNA\t1\t0.400\t0.100\t3\n"
+    "b\tNA\t7\tALA\t2\t7.000\t0.000\t2\t0.300\t0.000\t2\n"
+)
+
+
+class Summaries(Temp):
+    def test_ensembles_and_trajectory_summaries(self):
+        path = os.path.join(self.dir, "ensembles.tsv")
+        write(path, ENSEMBLES)
+        summary = quelvar_summaries.read_summary(path)
+        self.assertEqual((summary.kind, summary.quantities, summary.structures()), ("ensembles", ["3J-HnHa", "S2"],
+                                                                                    ["a", "b"]))
+        chain_b = summary.select("a", "B").rows
+        self.assertEqual([(r.structure, r.chain, r.number, r.name, r.members) for r in chain_b], [("a", "B", 2, "GLN", 3)])
+        self.assertEqual(chain_b[0].stats["3J-HnHa"][2], 1)
+        self.assertTrue(math.isnan(chain_b[0].stats["3J-HnHa"][1]))
+        self.assertEqual(summary.select("b").rows[0].chain, None)
+        cases = [  # structure, chain, message
+            (None, None, "holds the structures 'a', 'b': choose one"),
+            ("c", None, "no structure 'c'; its structures are 'a', 'b'"),
+            ("b", "A", "no chain 'A'; its chains are NA"),
+        ]
+        for structure, chain, message in cases:
+            with self.subTest(message):
+                with self.assertRaises(quelvar_summaries.SummaryError) as caught:
+                    summary.select(structure, chain)
+                self.assertIn(message, str(caught.exception))
+
+        trajectory = os.path.join(self.dir, "summary.tsv")
+        write(trajectory, "residue\tname\tS2_mean\tS2_sd\tS2_n\tS2-NH\tS2-NH_n\n2\tGLN\t0.6\t0.05\t9\t0.85\t9\n")
+        rows = quelvar_summaries.read_summary(trajectory).select().rows
+        self.assertEqual(rows[0].stats["S2-NH"][::2], (0.85, 9))
+        self.assertEqual(quelvar_summaries.read_summary(trajectory).quantities, ["S2", "S2-NH"])
+
+    def test_tables_that_are_no_summary_are_refused(self):
+        cases = [  # text, message
+            ("residue\tname\tS2_mean\tS2_sd\n", "column 3 ('S2_mean') is none of"),
+            ("structure\tmodel\n", "not an ensembles.tsv of the workflow nor a summary.tsv"),
+            ("residue\tname\tS2_mean\tS2_sd\tS2_n\n2\tGLN\t0.6\t0.1\n", "line 2: 4 fields where the header has 5"),
+            ("residue\tname\tS2_mean\tS2_sd\tS2_n\n2\tGLN\tx\t0.1\t3\n", "line 2: 'x' is not a number"),
+        ]
+        for index, (text, message) in enumerate(cases):
+            with self.subTest(message):
+                path = os.path.join(self.dir, f"{index}.tsv")
+                write(path, text)
+                with self.assertRaises(quelvar_summaries.SummaryError) as caught:
+                    quelvar_summaries.read_summary(path)
+                self.assertIn(message, str(caught.exception))
 
 
 def atom(serial, name, residue, number, x=1.0):

@@ -28,6 +28,13 @@ COUPLING_ANGLES = {
     "1J-CaCb": ("Phi", "Psi"),
     "1J-NCa": ("Phi", "Psi"),
 }
+# A table written with one of the published 3J(HN,HA) relations
+# (Quelvar --karplus NAME) has 3J-HnHa computed from phi, and -9999.000 in
+# that column wherever phi is missing (always in residue 1, whose phi
+# needs the residue before it) and for prolines. The program's own relation
+# reads theta and never prints the marker there (0.379 without a theta), so
+# the first row tells which angle a table's 3J-HnHa reads.
+PHI_COUPLING_ANGLES = dict(COUPLING_ANGLES, **{"3J-HnHa": ("Phi",)})
 
 MISSING = -9999.0
 
@@ -42,7 +49,7 @@ class TableError(Exception):
 class Residue:
     """One row of Jc_pred.tab, with the order parameter of its residue."""
 
-    __slots__ = ("number", "name", "texts", "values", "s2_text", "s2")
+    __slots__ = ("number", "name", "texts", "values", "s2_text", "s2", "coupling_angles")
 
     def __init__(self, number, name, texts):
         self.number = number
@@ -51,6 +58,7 @@ class Residue:
         self.values = {column: float(text) for column, text in self.texts.items()}
         self.s2_text = None
         self.s2 = None
+        self.coupling_angles = COUPLING_ANGLES
 
     @property
     def has_atoms(self):
@@ -78,7 +86,7 @@ class Residue:
         number = self.values[column]
         if not is_value(number):
             return None
-        for angle in COUPLING_ANGLES.get(column, ()):
+        for angle in self.coupling_angles.get(column, ()):
             if not is_value(self.values[angle]):
                 return None
         return number
@@ -134,7 +142,9 @@ def _read_lines(path):
 
 
 def read_run(directory):
-    """The residues of one run directory, in ascending residue number."""
+    """The residues of one run directory, in ascending residue number. A
+    table whose 3J-HnHa was computed from phi (see PHI_COUPLING_ANGLES)
+    gives residues whose coupling_angles say so."""
     jc_path = os.path.join(directory, JC_FILE)
     s2_path = os.path.join(directory, S2_FILE)
     jc_lines = _read_lines(jc_path)
@@ -147,6 +157,9 @@ def read_run(directory):
         residue = _parse_jc_row(line, f"{jc_path} line {index}")
         residues.append(residue)
         by_number[residue.number] = residue
+    if residues and residues[0].number == 1 and residues[0].values["3J-HnHa"] == MISSING:
+        for residue in residues:
+            residue.coupling_angles = PHI_COUPLING_ANGLES
     for index, line in enumerate(s2_lines, start=1):
         number, text, value = _parse_s2_line(line, f"{s2_path} line {index}")
         residue = by_number.get(number)

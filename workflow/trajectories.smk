@@ -16,11 +16,14 @@
 #     RESULTS/<entry>/moments.tsv   the moments behind it
 # The summary is combined from the parts' counts, means and sums of squared
 # deviations (quelvar-traj --combine), so it is that of all frames at once,
-# not a mean of the parts' means.
+# not a mean of the parts' means. Every part superposes its frames on the
+# same reference for the N-H bond-vector order parameter S2-NH, the first
+# frame of the entry's first trajectory file, so that S2-NH combines too.
 #
 # Configuration (see trajectories.yaml):
 #     trajectories    entry -> {topology, trajectories: [...], and options:
-#                     hydrogen_names, chain, protein_only, select, step}
+#                     hydrogen_names, chain, protein_only, select, step,
+#                     karplus}
 #     results         folder of the results (default: traj-results)
 #     chunk_frames    frames per job (default 0: one job per file)
 #     quelvar_traj    the quelvar-traj command (default: found on PATH)
@@ -80,6 +83,13 @@ def options_of(name):
         options.append("--protein-only")
     if settings.get("select"):
         options += ["--select", str(settings["select"])]
+    if settings.get("karplus"):
+        options += ["--karplus", str(settings["karplus"])]
+    # The reference of S2-NH: the entry's first frame, the same for every part.
+    files = files_of(name)[0][1]
+    if len(files) > 1:
+        options += ["--reference-trajectory", files[1]]
+    options += ["--reference-frame", "0"]
     return options
 
 

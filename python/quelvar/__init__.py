@@ -13,9 +13,12 @@ torsions, couplings and contact sums are computed per frame:
     frames = structure.frames(positions)            # (frames, atoms, 3), in Angstrom
     frames.s2.shape                                 # (frames, residues)
 
-quelvar.mdanalysis.Couplings runs over an MDAnalysis trajectory, and the
-command quelvar-traj writes per-frame and per-residue tables. Values are
-those the program writes (quelvar.values says which are missing).
+quelvar.mdanalysis.Couplings runs over an MDAnalysis trajectory (with the
+N-H bond vectors' own order parameter, quelvar.nh_order), and the command
+quelvar-traj writes per-frame and per-residue tables. quelvar.compare holds
+any of them against measured values (quelvar.measured); karplus= chooses
+the relation of 3J-HnHa (KARPLUS). Values are those the program writes
+(quelvar.values says which are missing).
 """
 
 from . import _quelvar, statistics
@@ -28,7 +31,8 @@ from .structure import (
     predict_arrays,
     thread_count,
 )
-from .values import ANGLES, COUPLINGS, KEYS, QUANTITIES, Frames, Result, summarize
+from .values import ANGLES, COUPLINGS, KARPLUS, KEYS, QUANTITIES, Frames, Result, summarize
+from .comparison import compare  # noqa: E402  (it takes the classes above)
 
 __version__ = getattr(_quelvar, "__version__", "unknown")
 
@@ -38,9 +42,11 @@ __all__ = [
     "KEYS",
     "QUANTITIES",
     "Frames",
+    "KARPLUS",
     "QuelvarWarning",
     "Result",
     "Structure",
+    "compare",
     "default_thread_count",
     "pdb_records",
     "predict",

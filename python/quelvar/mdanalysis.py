@@ -8,6 +8,7 @@
     analysis.results.S2            # (frames, residues), NaN where missing
     analysis.results.mean.S2       # per residue over the frames
     analysis.results.J3_HnHa, analysis.results.sd.J3_HnHa, analysis.results.n.J3_HnHa
+    analysis.results.S2_NH         # the N-H bond vectors' own order parameter
 
 The atom group is read once (names, residue names and ids, chain IDs or
 segment IDs, elements) as the program reads a structure with the same
@@ -15,6 +16,11 @@ options; every frame then computes the torsions, couplings and contact
 sums of the group's positions (in Angstrom, as MDAnalysis holds them). The
 values of a frame are those the program writes for that frame saved as a
 PDB file, on the same coordinates.
+
+Beside the contact model's S2 of every frame, the analysis gives the
+order parameter of the backbone N-H bond vectors over the frames analysed
+(quelvar.nh_order), S2_NH: the usual S2 of simulations, a different
+quantity under a different name.
 """
 
 from concurrent.futures import ThreadPoolExecutor
@@ -22,8 +28,9 @@ from concurrent.futures import ThreadPoolExecutor
 import numpy as np
 from MDAnalysis.analysis.base import AnalysisBase, Results
 
+from .nh_order import BondVectorOrder
 from .structure import Structure, thread_count
-from .values import KEYS, QUANTITIES, summarize
+from .values import KEYS, QUANTITIES, karplus_name, summarize
 
 __all__ = ["Couplings", "structure_of_atomgroup"]
 
@@ -96,6 +103,15 @@ class Couplings(AnalysisBase):
         on, or QUELVAR_THREADS); frames are computed side by side.
     chunk_size : int
         Frames gathered before they are computed together.
+    karplus : str, optional
+        The relation of 3J-HnHa (a name of quelvar.KARPLUS; default the
+        program's own), as the program's --karplus.
+    s2_nh : bool
+        Also compute the N-H bond-vector order parameter S2_NH.
+    reference : int or array, optional
+        The frame the frames are superposed on for S2_NH: a frame index of
+        the trajectory, or the positions (atoms of the group, 3) of one;
+        default the first frame analysed.
 
     Results (after run())
     ---------------------
@@ -117,6 +133,17 @@ class Couplings(AnalysisBase):
         circular mean in (-180, 180] and the circular standard deviation
         (quelvar.statistics), as omega of a trans peptide lies near both
         180 and -180.
+    results.S2_NH, results.n.S2_NH
+        Per residue: the generalized order parameter of the backbone N-H
+        bond vector over the frames analysed, S2 = 3/2 sum_ab <u_a u_b>^2 -
+        1/2 for the unit vectors u after each frame's CA atoms are superposed
+        on those of the reference (the long-time plateau of the bond's
+        internal correlation function), and the number of frames with the
+        bond vector; NaN for residue 1, prolines and residues without an
+        amide hydrogen (see quelvar.nh_order). It is not the contact model's
+        S2 and not comparable with it frame by frame.
+    results.karplus
+        The relation 3J-HnHa was computed with.
     """
 
     def __init__(
@@ -127,6 +154,9 @@ class Couplings(AnalysisBase):
         hydrogen_names="classic",
         threads=None,
         chunk_size=64,
+        karplus=None,
+        s2_nh=True,
+        reference=None,
         **kwargs,
     ):
         universe = getattr(atomgroup, "universe", None)
@@ -136,6 +166,9 @@ class Couplings(AnalysisBase):
         self.structure = structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names)
         self.atomgroup = self.structure.atomgroup  # the atoms of ATOM records
         self._thread_count = thread_count(threads)
+        self._karplus = karplus_name(karplus)
+        self._bond_order = BondVectorOrder.of_structure(self.structure) if s2_nh else None
+        self._reference = reference
         if int(chunk_size) < 1:
             raise ValueError(f"chunk_size must be at least 1, not {chunk_size}")
         self._chunk_size = int(chunk_size)
@@ -158,6 +191,30 @@ class Couplings(AnalysisBase):
         self._whole_system = len(indices) == self._trajectory.n_atoms and bool(
             np.array_equal(indices, np.arange(len(indices)))
         )
+        if self._bond_order is not None:
+            self._bond_order = BondVectorOrder(
+                self._bond_order.n_atoms, self._bond_order.h_atoms, self._bond_order.ca_atoms,
+                self._reference_points(),
+            )
+
+    def _reference_points(self):
+        """The positions of the reference frame, or None for the first frame analysed."""
+        reference = self._reference
+        if reference is None:
+            return None
+        if isinstance(reference, (int, np.integer)) and not isinstance(reference, bool):
+            current = self._trajectory.ts.frame
+            self._trajectory[int(reference)]
+            points = self.atomgroup.positions.copy()
+            self._trajectory[current]
+            return points
+        points = np.asarray(reference, dtype=np.float64)
+        if points.shape != (len(self.atomgroup), 3):
+            raise ValueError(
+                f"reference must be a frame index or positions of shape ({len(self.atomgroup)}, 3), "
+                f"not of shape {points.shape}"
+            )
+        return points
 
     def _single_frame(self):
         target = self._buffers[self._current][self._filled]
@@ -181,9 +238,11 @@ class Couplings(AnalysisBase):
         self._current = 1 - self._current
 
     def _compute(self, buffer, first):
-        frames = self.structure.frames(buffer, self._thread_count)
+        frames = self.structure.frames(buffer, self._thread_count, karplus=self._karplus)
         for quantity, target in self._values.items():
             target[first : first + len(buffer)] = frames[quantity]
+        if self._bond_order is not None:
+            self._bond_order.add(buffer)
 
     def _wait(self):
         if self._pending is not None:
@@ -213,4 +272,9 @@ class Couplings(AnalysisBase):
             self.results.mean[key] = mean
             self.results.sd[key] = sd
             self.results.n[key] = n
+        self.results.karplus = self._karplus
+        if self._bond_order is not None:
+            s2, n = self._bond_order.s2()
+            self.results.S2_NH = s2
+            self.results.n.S2_NH = n
         del self._values, self._buffers

@@ -9,7 +9,7 @@ import warnings
 import numpy as np
 
 from . import _quelvar
-from .values import Frames, Result
+from .values import Frames, Result, karplus_name
 
 # The program's options as the Python arguments that do the same, for the
 # messages of the input layer.
@@ -82,6 +82,7 @@ class Structure:
         self.resids = np.arange(1, len(self.resnames) + 1)
         self.warnings = list(native.warnings)
         self.atomgroup = None  # the MDAnalysis atoms of from_atomgroup
+        self._arguments = None  # the arrays and selection of from_arrays
 
     @classmethod
     def from_file(cls, path, model=None, chain=None, protein_only=False, hydrogen_names="classic"):
@@ -132,6 +133,8 @@ class Structure:
             _points(positions),
         )
         structure = cls(native, name)
+        structure._arguments = (names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names,
+                                positions)
         _warn(structure.warnings, name)
         return structure
 
@@ -157,6 +160,13 @@ class Structure:
         return structure_of_topology(topology, chain, protein_only, hydrogen_names)
 
     @property
+    def records(self):
+        """The ATOM records (PDB text) the program reads for the atoms of a
+        structure made from arrays, atom i as serial number i + 1 (see
+        pdb_records); None for a structure read from a file."""
+        return None if self._arguments is None else pdb_records(*self._arguments)
+
+    @property
     def n_atoms(self):
         """Points per frame (0 for a structure read from a file)."""
         return self._native.input_atoms
@@ -167,22 +177,26 @@ class Structure:
     def __repr__(self):
         return f"<quelvar.Structure {self.name}: {self.n_atoms} atoms, {len(self)} residue rows>"
 
-    def frame(self, positions=None, threads=None, sums="fast"):
+    def frame(self, positions=None, threads=None, sums="fast", karplus=None):
         """The Result of one frame: positions (atoms, 3) in Angstrom; None
         computes the coordinates read from the file. sums="literal" computes
         the contact sums of S2 with the literal all-pairs loop, the ground
-        truth the fast sums equal bit for bit (slowly; for checks)."""
+        truth the fast sums equal bit for bit (slowly; for checks).
+        karplus: the relation of 3J-HnHa (a name of KARPLUS; default the
+        program's own), as the program's --karplus."""
         self._check_frames(positions)
-        raw = self._native.compute(_points(positions), thread_count(threads), sums)
-        return Result(self.resnames, raw)
+        karplus = karplus_name(karplus)
+        raw = self._native.compute(_points(positions), thread_count(threads), sums, karplus)
+        return Result(self.resnames, raw, karplus)
 
-    def frames(self, positions, threads=None, sums="fast"):
+    def frames(self, positions, threads=None, sums="fast", karplus=None):
         """The Frames of positions (frames, atoms, 3) in Angstrom. With
         several threads, frames are computed side by side; the values are
-        the same as one by one."""
+        the same as one by one. karplus: as for frame()."""
         self._check_frames(positions)
-        raw = self._native.compute_frames(_points(positions), thread_count(threads), sums)
-        return Frames(self.resnames, raw)
+        karplus = karplus_name(karplus)
+        raw = self._native.compute_frames(_points(positions), thread_count(threads), sums, karplus)
+        return Frames(self.resnames, raw, karplus)
 
     def _check_frames(self, positions):
         if positions is not None and self.n_atoms == 0:
@@ -259,14 +273,15 @@ def pdb_records(
     )
 
 
-def predict(path, model=None, chain=None, protein_only=False, hydrogen_names="classic", threads=None):
+def predict(path, model=None, chain=None, protein_only=False, hydrogen_names="classic", threads=None, karplus=None):
     """The run of the program on one file, as a Result, writing no file.
 
-    The options are the program's --model, --chain, --protein-only and
-    --hydrogen-names. result.write(directory) writes the program's tables.
+    The options are the program's --model, --chain, --protein-only,
+    --hydrogen-names and --karplus. result.write(directory) writes the
+    program's tables.
     """
     structure = Structure.from_file(path, model, chain, protein_only, hydrogen_names)
-    return structure.frame(None, threads)
+    return structure.frame(None, threads, karplus=karplus)
 
 
 def predict_arrays(
@@ -280,10 +295,11 @@ def predict_arrays(
     protein_only=False,
     hydrogen_names="classic",
     threads=None,
+    karplus=None,
 ):
     """The run of the program on a structure given as arrays (see
     Structure.from_arrays), with positions (atoms, 3) in Angstrom."""
     structure = Structure.from_arrays(
         names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names, positions=positions
     )
-    return structure.frame(positions, threads)
+    return structure.frame(positions, threads, karplus=karplus)

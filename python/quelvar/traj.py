@@ -15,11 +15,16 @@ Writes into the output folder:
                 and number of frames with a value (couplings and S2: the
                 arithmetic mean and sample standard deviation; angles: the
                 circular mean and standard deviation, see
-                quelvar.statistics)
+                quelvar.statistics); then S2-NH, the order parameter of the
+                backbone N-H bond vector over the frames (quelvar.nh_order),
+                and S2-NH_n, the frames with the bond vector
   moments.tsv   (with --moments) per residue and quantity the count and the
                 moments at full precision (mean and sum of squared
-                deviations, or for an angle the mean cosine and sine), from
-                which runs over parts of a trajectory combine into the
+                deviations, or for an angle the mean cosine and sine; for
+                S2-NH the means of the six products u_a u_b of the bond's
+                unit vector, S2-NH.xx to S2-NH.zz, and one line that
+                identifies the reference the frames were superposed on),
+                from which runs over parts of a trajectory combine into the
                 summary of the whole (quelvar-traj --combine)
 """
 
@@ -32,9 +37,9 @@ from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 
-from . import __version__, statistics
+from . import __version__, nh_order, statistics
 from .structure import thread_count
-from .values import QUANTITIES
+from .values import KARPLUS, QUANTITIES, karplus_name
 
 FRAME_COLUMNS = ("frame", "time", "residue", "name") + QUANTITIES
 
@@ -61,6 +66,14 @@ def _parser():
                         help="pdb: the current PDB name H of the amide hydrogen (most force fields); classic "
                         "(default): only HN. Glycine's alpha hydrogens are read by their positions")
     parser.add_argument("--select", metavar="SELECTION", help="MDAnalysis selection of the atoms (default: all)")
+    parser.add_argument("--karplus", metavar="NAME", help="the relation of 3J-HnHa: " + ", ".join(KARPLUS)
+                        + " (default: the program's own, " + next(iter(KARPLUS)) + ")")
+    parser.add_argument("--reference-frame", type=int, metavar="N",
+                        help="superpose the frames on frame N (from 0) for S2-NH (default: 0, the first frame of "
+                        "the trajectory whatever --start); runs over parts of one trajectory must share it")
+    parser.add_argument("--reference-trajectory", metavar="FILE",
+                        help="take the reference frame from this trajectory of the same topology (frame 0, or "
+                        "--reference-frame)")
     parser.add_argument("--threads", type=int, metavar="N", help="threads (default: the CPUs this process may "
                         "run on, or QUELVAR_THREADS)")
     parser.add_argument("--moments", action="store_true", help="also write moments.tsv")
@@ -101,17 +114,25 @@ def _write_frame_rows(out, frame_numbers, times, resids, resnames, frames):
     out.write("".join("\t".join(row) + "\n" for row in zip(*columns)))
 
 
-def _summary_rows(resids, resnames, summaries):
+# The moments of S2-NH: the means of the products u_a u_b, and the reference.
+BOND_COMPONENTS = tuple(f"{nh_order.NAME}.{c}" for c in nh_order.COMPONENTS)
+REFERENCE = f"{nh_order.NAME}.reference"
+
+
+def _summary_rows(resids, resnames, summaries, bond_order):
     """Lines of summary.tsv."""
     header = ["residue", "name"]
     for q in QUANTITIES:
         header += [f"{q}_mean", f"{q}_sd", f"{q}_n"]
+    header += [nh_order.NAME, f"{nh_order.NAME}_n"]
     lines = ["\t".join(header) + "\n"]
+    s2, frames = bond_order
     for i, (resid, name) in enumerate(zip(resids, resnames)):
         fields = [str(resid), name]
         for q in QUANTITIES:
             mean, sd, n = summaries[q][0][i], summaries[q][1][i], summaries[q][2][i]
             fields += [_number(mean, 6), _number(sd, 6), str(int(n))]
+        fields += [_number(s2[i], 6), str(int(frames[i]))]
         lines.append("\t".join(fields) + "\n")
     return lines
 
@@ -119,14 +140,18 @@ def _summary_rows(resids, resnames, summaries):
 MOMENT_COLUMNS = ("residue", "name", "quantity", "n", "mean", "m2", "mean_cos", "mean_sin")
 
 
-def _moment_rows(resids, resnames, moments):
+def _moment_rows(resids, resnames, moments, reference):
     lines = ["\t".join(MOMENT_COLUMNS) + "\n"]
     for i, (resid, name) in enumerate(zip(resids, resnames)):
-        for q in QUANTITIES:
+        for q in QUANTITIES + BOND_COMPONENTS:
             n, a, b = (float(x[i]) for x in moments[q])
             pair = [repr(a), repr(b)] if n > 0 else ["NA", "NA"]
             fields = ["NA", "NA"] + pair if statistics.is_angle(q) else pair + ["NA", "NA"]
             lines.append("\t".join([str(resid), name, q, str(int(n))] + fields) + "\n")
+    # The reference of the superposition: its CA atoms and their mean square
+    # distance from their centre, which parts of one run share.
+    count, spread = reference
+    lines.append("\t".join(["0", "", REFERENCE, str(count), repr(spread), "NA", "NA", "NA"]) + "\n")
     return lines
 
 
@@ -136,9 +161,10 @@ def _write(path, lines):
 
 
 def _read_moments(path):
-    """{(residue, name): {quantity: (n, a, b)}} of a moments.tsv file, in
-    file order."""
+    """({(residue, name): {quantity: (n, a, b)}} in file order, and the
+    reference (CA count, spread)) of a moments.tsv file."""
     table = {}
+    reference = None
     with open(path) as lines:
         if tuple(next(lines, "").rstrip("\n").split("\t")) != MOMENT_COLUMNS:
             raise ValueError(f"{path}: not a moments.tsv file of quelvar-traj")
@@ -146,32 +172,73 @@ def _read_moments(path):
             resid, name, quantity, n, *fields = line.rstrip("\n").split("\t")
             a, b = fields[2:] if statistics.is_angle(quantity) else fields[:2]
             value = (lambda text: np.nan if text == "NA" else float(text))
+            if quantity == REFERENCE:
+                reference = (int(n), value(a))
+                continue
             table.setdefault((int(resid), name), {})[quantity] = (int(n), value(a), value(b))
-    return table
+    if reference is None:
+        raise ValueError(f"{path}: a moments.tsv file without the reference of {nh_order.NAME} (an older quelvar-traj)")
+    return table, reference
 
 
 def combine_moments(paths, output_dir):
     """summary.tsv and moments.tsv of runs over parts of one trajectory,
     from their moments.tsv files."""
-    tables = [_read_moments(path) for path in paths]
+    read = [_read_moments(path) for path in paths]
+    tables = [table for table, _ in read]
     residues = list(tables[0])
     for path, table in zip(paths, tables):
         if list(table) != residues:
             raise ValueError(f"{path}: other residues than {paths[0]}")
+    references = [reference for _, reference in read]
+    for path, reference in zip(paths, references):
+        if reference != references[0]:
+            raise ValueError(
+                f"{path}: its frames were superposed on another reference than those of {paths[0]}, so their "
+                f"{nh_order.NAME} do not combine: give every part the same --reference-frame (and "
+                "--reference-trajectory)"
+            )
     resids = np.array([r for r, _ in residues])
     resnames = np.array([n for _, n in residues], dtype=object)
     moments = {}
-    for q in QUANTITIES:
+    for q in QUANTITIES + BOND_COMPONENTS:
         parts = [tuple(np.array(column) for column in zip(*(t[r][q] for r in residues))) for t in tables]
         moments[q] = statistics.combine(parts, statistics.is_angle(q))
-    _write_tables(output_dir, resids, resnames, moments, True)
+    _write_tables(output_dir, resids, resnames, moments, True, references[0])
 
 
-def _write_tables(output_dir, resids, resnames, moments, with_moments):
+def _write_tables(output_dir, resids, resnames, moments, with_moments, reference):
     summaries = {q: statistics.summary(moments[q], statistics.is_angle(q)) for q in QUANTITIES}
-    _write(os.path.join(output_dir, "summary.tsv"), _summary_rows(resids, resnames, summaries))
+    bond_order = nh_order.order_parameter([moments[c] for c in BOND_COMPONENTS])
+    _write(os.path.join(output_dir, "summary.tsv"), _summary_rows(resids, resnames, summaries, bond_order))
     if with_moments:
-        _write(os.path.join(output_dir, "moments.tsv"), _moment_rows(resids, resnames, moments))
+        _write(os.path.join(output_dir, "moments.tsv"), _moment_rows(resids, resnames, moments, reference))
+
+
+def _reference_points(arguments, universe, group):
+    """The positions of the reference frame of S2-NH: frame 0 of the
+    trajectory read (whatever --start, so that runs over parts of one
+    trajectory share it), or the frame the options name."""
+    if arguments.reference_trajectory is not None:
+        try:
+            universe = mda_universe(arguments.topology, arguments.reference_trajectory)
+        except OSError as error:
+            raise OSError(f"--reference-trajectory: {error}") from None
+    frame = arguments.reference_frame or 0
+    frames = universe.trajectory.n_frames
+    if not 0 <= frame < frames:
+        raise ValueError(f"--reference-frame {frame}: the trajectory has frames 0-{frames - 1}")
+    universe.trajectory[frame]
+    return universe.atoms[group.ix].positions.copy()
+
+
+def mda_universe(*files):
+    import MDAnalysis as mda
+
+    try:
+        return mda.Universe(*files)
+    except Exception as error:  # MDAnalysis raises many kinds
+        raise OSError(f"{', '.join(files)}: cannot be read by MDAnalysis: {error}") from error
 
 
 def run(arguments):
@@ -180,7 +247,7 @@ def run(arguments):
         # installs filters of its own while it is imported, so the warnings
         # are not shown rather than filtered).
         warnings.showwarning = lambda *arguments, **keywords: None
-        import MDAnalysis as mda
+        import MDAnalysis  # noqa: F401  (imported here, where its warnings are not shown)
         from MDAnalysis.lib.log import ProgressBar
 
         from .mdanalysis import structure_of_atomgroup
@@ -188,10 +255,7 @@ def run(arguments):
     if arguments.quiet:
         warnings.simplefilter("ignore")  # MDAnalysis's remarks about the files, too
     files = [arguments.topology] + list(arguments.trajectories)
-    try:
-        universe = mda.Universe(*files)
-    except Exception as error:  # MDAnalysis raises many kinds
-        raise OSError(f"{', '.join(files)}: cannot be read by MDAnalysis: {error}") from error
+    universe = mda_universe(*files)
     atoms = universe.atoms if arguments.select is None else universe.select_atoms(arguments.select)
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
@@ -200,8 +264,10 @@ def run(arguments):
         for message in structure.warnings:
             print(f"WARNING> {arguments.topology}: {message}", file=sys.stderr)
     threads = thread_count(arguments.threads)
+    karplus = karplus_name(arguments.karplus)
 
     group = structure.atomgroup
+    bond_order = nh_order.BondVectorOrder.of_structure(structure, _reference_points(arguments, universe, group))
     rows = structure.resnames != ""
     resids, resnames = structure.resids[rows], structure.resnames[rows]
     trajectory = universe.trajectory[slice(arguments.start, arguments.stop, arguments.step)]
@@ -224,7 +290,9 @@ def run(arguments):
             parts.append({q: statistics.moments(block[q], statistics.is_angle(q)) for q in QUANTITIES})
 
         def compute(buffer, numbers, times):
-            return numbers, times, structure.frames(buffer, threads)
+            frames = structure.frames(buffer, threads, karplus=karplus)
+            bond_order.add(buffer)
+            return numbers, times, frames
 
         current, filled, numbers, times = 0, 0, [], []
         for ts in ProgressBar(trajectory, verbose=show, desc="quelvar-traj", unit="frames"):
@@ -245,7 +313,8 @@ def run(arguments):
     if not parts:
         raise ValueError("no frames in the range chosen")
     moments = {q: statistics.combine([part[q] for part in parts], statistics.is_angle(q)) for q in QUANTITIES}
-    _write_tables(arguments.output_dir, resids, resnames, moments, arguments.moments)
+    moments.update(zip(BOND_COMPONENTS, bond_order.moments()))
+    _write_tables(arguments.output_dir, resids, resnames, moments, arguments.moments, bond_order.reference_signature())
 
 
 def main(argv=None):
@@ -255,6 +324,13 @@ def main(argv=None):
         parser.error(f"--step must be at least 1, not {arguments.step}")
     if arguments.threads is not None and arguments.threads < 1:
         parser.error(f"--threads must be at least 1, not {arguments.threads}")
+    if arguments.reference_frame is not None and arguments.reference_frame < 0:
+        parser.error(f"--reference-frame must be at least 0, not {arguments.reference_frame}")
+    if arguments.karplus is not None:
+        try:
+            karplus_name(arguments.karplus)
+        except ValueError as error:
+            parser.error(f"--karplus: {error}")
     if arguments.combine:
         if arguments.topology is not None:
             parser.error("--combine reads moments.tsv files, not a trajectory")

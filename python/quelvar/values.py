@@ -27,6 +27,22 @@ QUANTITIES = ANGLES + COUPLINGS + ("S2",)
 #: attribute access and for MDAnalysis results, whose keys must be such.
 KEYS = {q: (f"J{q[0]}_{q[3:]}" if q in COUPLINGS else q) for q in QUANTITIES}
 _QUANTITY_OF_KEY = {key: q for q, key in KEYS.items()}
+#: The relations of 3J-HnHa by name (karplus=), the program's own first:
+#: {name: (angle read, A, B, C, phase in degrees, published source)} for
+#: A cos^2(x) + B cos(x) + C with x = angle + phase.
+KARPLUS = {entry[0]: tuple(entry[1:]) for entry in _quelvar.KARPLUS}
+OWN_KARPLUS = next(iter(KARPLUS))
+
+
+def karplus_name(name):
+    """The listed name of a relation of 3J-HnHa (case ignored); None is the
+    program's own relation."""
+    if name is None:
+        return OWN_KARPLUS
+    for known in KARPLUS:
+        if isinstance(name, str) and known.lower() == name.lower():
+            return known
+    raise ValueError(f"karplus must be one of {', '.join(KARPLUS)}, not {name!r}")
 
 
 class _Quantities:
@@ -34,12 +50,13 @@ class _Quantities:
     kept for writing the tables), with access by quantity name ("3J-HnHa")
     or identifier (J3_HnHa, S2, phi)."""
 
-    def __init__(self, resnames, raw):
+    def __init__(self, resnames, raw, karplus=None):
         self.resnames = np.array(resnames, dtype=object)
         self.resids = np.arange(1, len(resnames) + 1)
         self.has_atoms = self.resnames != ""
+        self.karplus = karplus_name(karplus)  # the relation of 3J-HnHa
         self._raw = raw
-        self._values = _quelvar.published(*raw)
+        self._values = _quelvar.published(*raw, self.karplus)
 
     def __getitem__(self, quantity):
         if quantity in self._values:
@@ -106,7 +123,7 @@ class Frames(_Quantities):
 
     def frame(self, index):
         """The Result of one frame (its tables can be written)."""
-        return Result(self.resnames, tuple(a[index] for a in self._raw))
+        return Result(self.resnames, tuple(a[index] for a in self._raw), self.karplus)
 
     def summary(self):
         """{quantity: (mean, sd, n)} per residue row over the frames (see

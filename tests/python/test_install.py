@@ -38,7 +38,8 @@ def test_installed_module_command_and_manual_page(tmp_path, data):
     )
     assert done.returncode == 0, done.stderr
     package = prefix / "lib" / "python3" / "dist-packages" / "quelvar"
-    assert {"__init__.py", "mdanalysis.py", "statistics.py", "traj.py"} <= {p.name for p in package.iterdir()}
+    assert {"__init__.py", "mdanalysis.py", "statistics.py", "traj.py", "comparison.py", "measured.py", "nh_order.py",
+            "quelvar_tables.py", "quelvar_summaries.py"} <= {p.name for p in package.iterdir()}
     assert any(p.name.startswith("_quelvar.") and p.suffix == ".so" for p in package.iterdir())
     manual = prefix / "share" / "man" / "man1" / "quelvar-traj.1"
     assert "quelvar-traj" in manual.read_text() and "@PROJECT_VERSION@" not in manual.read_text()
@@ -68,6 +69,18 @@ def test_installed_module_command_and_manual_page(tmp_path, data):
     assert len((tmp_path / "out" / "frames.tsv").read_text().splitlines()) == 1 + 5 * 76
     page = subprocess.run(["man", "-l", str(manual)], capture_output=True, text=True, env=dict(env, MANWIDTH="80"))
     assert page.returncode == 0 and "--combine" in page.stdout.replace("\u2010", "-")
+
+    # quelvar-compare, installed beside it, with its manual page.
+    compare = subprocess.run(
+        [str(prefix / "bin" / "quelvar-compare"), str(tmp_path / "out" / "summary.tsv"),
+         str(SOURCE_DIR / "tests" / "python" / "fixtures" / "values.tsv"), "-o", str(tmp_path / "compared"), "-q"],
+        capture_output=True, text=True, env=env,
+    )
+    assert compare.returncode == 0, compare.stderr
+    assert (tmp_path / "compared" / "statistics.tsv").read_text().startswith("quantity\tn\t")
+    compare_page = prefix / "share" / "man" / "man1" / "quelvar-compare.1"
+    shown = subprocess.run(["man", "-l", str(compare_page)], capture_output=True, text=True, env=dict(env, MANWIDTH="80"))
+    assert shown.returncode == 0 and "--karplus" in shown.stdout.replace("\u2010", "-")
 
     # The README's example, as written, from the top folder of the project.
     readme = (SOURCE_DIR / "README.md").read_text()

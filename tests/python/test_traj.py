@@ -67,7 +67,8 @@ def test_tables_hold_the_analysis_values(md, tmp_path):
             assert text == ("NA" if np.isnan(value) else f"{value:.3f}"), (row[:4], quantity)
 
     header, rows = read_tsv(tmp_path / "summary.tsv")
-    assert header[:5] == ["residue", "name", "phi_mean", "phi_sd", "phi_n"] and len(header) == 2 + 3 * 10
+    assert header[:5] == ["residue", "name", "phi_mean", "phi_sd", "phi_n"] and len(header) == 2 + 3 * 10 + 2
+    assert header[-2:] == ["S2-NH", "S2-NH_n"]
     assert [int(row[0]) for row in rows] == list(range(1, 77))
     for r, row in enumerate(rows):
         for q, quantity in enumerate(quelvar.QUANTITIES):

@@ -1,6 +1,7 @@
 """The trajectory workflow (workflow/trajectories.smk): chunks of frames as
 jobs, gathered per entry; the gathered summary is that of all frames at
-once, not a mean of the chunks' means."""
+once, not a mean of the chunks' means, the N-H bond vectors' S2 included
+(every chunk superposed on the entry's first frame)."""
 
 import pathlib
 import shutil
@@ -12,7 +13,7 @@ import pytest
 
 import quelvar
 from conftest import SOURCE_DIR, TRAJ_COMMAND
-from quelvar import statistics
+from quelvar import nh_order, statistics
 from quelvar.mdanalysis import Couplings
 
 SNAKEFILE = SOURCE_DIR / "workflow" / "trajectories.smk"
@@ -59,8 +60,13 @@ quelvar_traj: {TRAJ_COMMAND}
     # Expected: every third frame of each file, all values at once.
     per_frame = {key: [] for key in quelvar.KEYS.values()}
     frames_per_file = []
+    bond_order = None
     for trajectory in ("ubq_md.xtc", "ubq_md.dcd"):
         universe = mda.Universe(str(md / "ubq_md_top.pdb"), str(md / trajectory))
+        if bond_order is None:  # superposed on the first frame of the first file
+            structure = quelvar.Structure.from_atomgroup(universe.atoms, hydrogen_names="pdb")
+            bond_order = nh_order.BondVectorOrder.of_structure(structure, universe.atoms.positions.copy())
+        bond_order.add(np.array([universe.atoms.positions for _ in universe.trajectory[::3]]))
         results = Couplings(universe.atoms, hydrogen_names="pdb").run(step=3).results
         frames_per_file.append(list(results.frames))
         for key in per_frame:
@@ -86,6 +92,11 @@ quelvar_traj: {TRAJ_COMMAND}
             stored = moment_of[(r + 1, quantity)]
             got = [number(x) for x in (stored[6:8] if angle else stored[4:6])]
             np.testing.assert_allclose(got, [a[r], b[r]], rtol=1e-11, atol=1e-9)
+
+    s2_nh, count = bond_order.s2()
+    gathered = np.array([number(row[header.index("S2-NH")]) for row in summary])
+    np.testing.assert_allclose(gathered, s2_nh, rtol=0, atol=6e-7, equal_nan=True)
+    assert [int(row[header.index("S2-NH_n")]) for row in summary] == list(count) and count.max() == 168
 
     # An ensemble without a trajectory file: its models are the frames.
     _, ensemble = read_tsv(out / "ensemble" / "summary.tsv")

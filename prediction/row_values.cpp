@@ -1,0 +1,44 @@
+#include "prediction/row_values.h"
+
+#include <limits>
+
+#include "prediction/karplus.h"
+#include "prediction/published_values.h"
+
+namespace quelvar {
+
+namespace {
+
+int coupling_column(std::string_view quantity)
+{
+    for (int k = 0; k < 5; ++k)
+        if (quantity == kCouplings[k].column) return k + 1;
+    return 0;
+}
+
+}  // namespace
+
+bool is_row_value_quantity(std::string_view quantity) { return quantity == "S2" || coupling_column(quantity) != 0; }
+
+std::vector<double> quantity_row_values(std::string_view quantity, const CouplingRows& rows, const float* s2,
+                                        const KarplusRelation* relation)
+{
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> values(static_cast<std::size_t>(rows.residueCount) + 1, none);
+    const int column = coupling_column(quantity);
+    const CouplingAngle column1Angle = relation != nullptr ? relation->angle : CouplingAngle::theta;
+    for (int r = 1; r <= rows.residueCount; ++r) {
+        double& value = values[static_cast<std::size_t>(r)];
+        if (column == 0) {
+            // The order-parameter file's line, if the row has one.
+            if (has_order_parameter(s2[r])) value = published_S2(s2[r]);
+            continue;
+        }
+        const float coupling = rows.couplings[r][column];
+        if (!coupling_missing(column, coupling, rows.phi[r], rows.psi[r], rows.theta[r], column1Angle))
+            value = static_cast<double>(coupling);
+    }
+    return values;
+}
+
+}  // namespace quelvar
