@@ -64,7 +64,10 @@ std::FILE* OutputFiles::open(const std::string& path)
         files_.push_back(file);
         return file.stream;
     }
-    std::string pattern = file.replaced + ".tmp-XXXXXX";
+    // A hidden file beside the target: ".NAME.XXXXXX".
+    const std::size_t slash = file.replaced.rfind('/');
+    const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+    std::string pattern = file.replaced.substr(0, base) + "." + file.replaced.substr(base) + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) nerror_datei(path.c_str());
     file.temporary = pattern;

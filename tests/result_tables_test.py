@@ -136,6 +136,15 @@ class ReadRun(Temp):
             ("bad order parameter", [good_row], ["MET_1 x\n"], "order_parameters.out line 1: not a line"),
             ("no underscore", [good_row], ["MET1      0.100\n"], "order_parameters.out line 1: not a line"),
             ("unknown residue", [good_row], ["GLN_2         0.350\n"], "residue 2 has no row"),
+            # A run cut off while it wrote (as before tables were replaced
+            # whole): a last row whose number stops early, a last line
+            # without its line feed.
+            ("number cut off", [good_row, good_row.replace("   1  MET", "   2  GLN").rstrip("\n")[:-4] + "\n"], [],
+             "Jc_pred.tab line 3: not a row of Jc_pred.tab (a number cut off?)"),
+            ("last line cut off", [good_row[:-1]], [], "Jc_pred.tab: the last line is cut off"),
+            ("value cut off", [good_row], ["MET_1         0.1\n"], "order_parameters.out line 1: not a line"),
+            # Tables of two runs side by side: another structure's names.
+            ("two runs", [good_row], ["GLN_1         0.350\n"], "the tables are not of one run"),
         ]
         for index, (what, rows, s2_lines, message) in enumerate(cases):
             with self.subTest(what):
@@ -146,6 +155,16 @@ class ReadRun(Temp):
         with self.assertRaises(quelvar_tables.TableError) as caught:
             quelvar_tables.read_run(os.path.join(self.dir, "absent"))
         self.assertIn("Jc_pred.tab: No such file or directory", str(caught.exception))
+
+    def test_tables_written_apart_are_of_two_runs(self):
+        folder = make_run(os.path.join(self.dir, "apart"), [UNUSUAL_ROWS[0]], ["MET_1         0.350\n"])
+        table = os.path.join(folder, "Jc_pred.tab")
+        quelvar_tables.read_run(folder)  # written together
+        stamp = os.stat(table).st_mtime
+        os.utime(table, (stamp - 60, stamp - 60))
+        with self.assertRaises(quelvar_tables.TableError) as caught:
+            quelvar_tables.read_run(folder)
+        self.assertIn("written 60 s apart, not by one run", str(caught.exception))
 
     def test_shipped_example(self):
         residues = quelvar_tables.read_run(os.path.join(SOURCE_DIR, "examples", "expected"))

@@ -4,10 +4,15 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 
 #include "support/error_reports.h"
 #include "support/nr_arrays.h"
+#include "support/output_files.h"
 #include "tests/test_support.h"
 
 namespace quelvar {
@@ -118,6 +123,94 @@ TEST(CloseOutputFileDeath, WriteErrorIsNotSuccess)
                 }),
                 ::testing::ExitedWithCode(1),
                 "^run-time error...\nError writing file 'Jc_pred.tab'.\n...now exiting to system...\n$");
+}
+
+// Output files are replaced whole and together, or not at all.
+namespace fs = std::filesystem;
+
+bool no_temporary_files(const fs::path& dir)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string()[0] == '.') return false;
+    return true;
+}
+
+TEST(OutputFiles, ReplacedTogetherOnlyAtTheCommit)
+{
+    TempDir dir;
+    testing::write_file(dir / "a.txt", "old a\n");
+    testing::write_file(dir / "b.txt", "old b\n");
+    {
+        OutputFiles files;
+        std::FILE* a = files.open((dir / "a.txt").string());
+        std::fputs("new a\n", a);
+        files.close(a);
+        std::FILE* b = files.open((dir / "b.txt").string());
+        std::fputs("new b\n", b);
+        EXPECT_EQ(testing::read_file(dir / "a.txt"), "old a\n");  // nothing replaced yet
+        files.commit();
+    }
+    EXPECT_EQ(testing::read_file(dir / "a.txt"), "new a\n");
+    EXPECT_EQ(testing::read_file(dir / "b.txt"), "new b\n");
+    EXPECT_EQ(fs::last_write_time(dir / "a.txt"), fs::last_write_time(dir / "b.txt"));  // one time for the set
+    EXPECT_TRUE(no_temporary_files(dir.path()));
+}
+
+TEST(OutputFiles, AFailureBeforeTheCommitLeavesTheOldFiles)
+{
+    TempDir dir;
+    testing::write_file(dir / "a.txt", "old a\n");
+    try {
+        OutputFiles files;
+        std::FILE* a = files.open((dir / "a.txt").string());
+        std::fputs("half of a new", a);
+        throw std::runtime_error("the run fails here");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(testing::read_file(dir / "a.txt"), "old a\n");
+    EXPECT_TRUE(no_temporary_files(dir.path()));
+}
+
+TEST(OutputFiles, PermissionsLinksAndDevices)
+{
+    TempDir dir;
+    // A replaced file keeps its permissions; a new one gets those of a plain open.
+    testing::write_file(dir / "kept.txt", "old\n");
+    fs::permissions(dir / "kept.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // A link is followed: the file it names is replaced, the link stays.
+    testing::write_file(dir / "target.txt", "old\n");
+    fs::create_symlink("target.txt", dir / "link.txt");
+    // A device is written as it stands.
+    fs::create_symlink("/dev/null", dir / "null.txt");
+    const mode_t mask = ::umask(022);
+    {
+        OutputFiles files;
+        for (const char* name : {"kept.txt", "new.txt", "link.txt", "null.txt"}) {
+            std::FILE* out = files.open((dir / name).string());
+            std::fputs("new\n", out);
+            files.close(out);
+        }
+        files.commit();
+    }
+    ::umask(mask);
+    EXPECT_EQ(fs::status(dir / "kept.txt").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(fs::status(dir / "new.txt").permissions(), static_cast<fs::perms>(0644));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(testing::read_file(dir / "target.txt"), "new\n");
+    EXPECT_TRUE(fs::is_symlink(dir / "null.txt"));
+    EXPECT_TRUE(no_temporary_files(dir.path()));
+}
+
+TEST(OutputFilesDeath, AFolderInThePlaceOfAFileGivesTheMissingFileReport)
+{
+    TempDir dir;
+    fs::create_directory(dir / "Jc_pred.tab");
+    EXPECT_EXIT(as_program([&] {
+                    OutputFiles files;
+                    files.open((dir / "Jc_pred.tab").string());
+                }),
+                ::testing::ExitedWithCode(1), "' - There is no such file!\n");
 }
 
 TEST(Gleich, ComparesWholeStrings)

@@ -11,6 +11,7 @@ Used by the plot command and by the workflow that gathers many runs.
 
 import math
 import os
+import re
 
 COUPLINGS = ("3J-HnHa", "1J-CaHa", "2J-CoCb", "1J-CaCb", "1J-NCa")
 ANGLES = ("Phi", "Psi", "Ome", "Theta")
@@ -40,6 +41,15 @@ MISSING = -9999.0
 
 JC_FILE = "Jc_pred.tab"
 S2_FILE = "order_parameters.out"
+
+# A number as "%10.3f" prints it: three decimals, or nan/inf.
+_PRINTED_NUMBER = re.compile(r"-?(\d+\.\d{3}|nan|inf)")
+
+# Quelvar writes both tables of a run to temporary files and renames them
+# into place together, with one modification time; tables whose times lie
+# further apart than this (copies keep their times within it) are of two
+# different runs.
+ONE_RUN_SECONDS = 1.0
 
 
 class TableError(Exception):
@@ -112,6 +122,8 @@ def _parse_jc_row(line, where):
     fields = rest[5:].split()
     if len(fields) != len(COLUMNS) or not rest[5:6].isspace():
         raise TableError(f"{where}: not a row of {JC_FILE}")
+    if not all(_PRINTED_NUMBER.fullmatch(field) for field in fields):
+        raise TableError(f"{where}: not a row of {JC_FILE} (a number cut off?)")
     try:
         return Residue(int(number_text), name, fields)
     except ValueError:
@@ -122,23 +134,42 @@ def _parse_s2_line(line, where):
     # "%s_%-4d %10.3f": the residue name (possibly empty), an underscore, the
     # residue number padded with blanks, and the value.
     key, _, value_text = line.rstrip().rpartition(" ")
-    _, underscore, number_text = key.rstrip().rpartition("_")
+    name, underscore, number_text = key.rstrip().rpartition("_")
     try:
-        if not underscore:
+        if not underscore or not _PRINTED_NUMBER.fullmatch(value_text):
             raise ValueError
         number = int(number_text)
         value = float(value_text)
     except ValueError:
         raise TableError(f"{where}: not a line of {S2_FILE}") from None
-    return number, value_text, value
+    return number, name, value_text, value
 
 
 def _read_lines(path):
+    """The lines of a table, which Quelvar ends with a line feed (a file
+    without one was cut off)."""
     try:
         with open(path, encoding="ascii", errors="replace", newline="\n") as stream:
-            return stream.read().splitlines()
+            text = stream.read()
     except OSError as error:
         raise TableError(f"{path}: {error.strerror}") from None
+    if text and not text.endswith("\n"):
+        raise TableError(f"{path}: the last line is cut off")
+    return text.splitlines()
+
+
+def _check_one_run(jc_path, s2_path):
+    """Both tables must come from one run: Quelvar gives them one
+    modification time."""
+    try:
+        apart = abs(os.stat(jc_path).st_mtime - os.stat(s2_path).st_mtime)
+    except OSError as error:
+        raise TableError(f"{error.filename}: {error.strerror}") from None
+    if apart > ONE_RUN_SECONDS:
+        raise TableError(
+            f"{jc_path} and {S2_FILE} were written {apart:.0f} s apart, not by one run of Quelvar "
+            "(run it again into this folder)"
+        )
 
 
 def read_run(directory):
@@ -149,6 +180,7 @@ def read_run(directory):
     s2_path = os.path.join(directory, S2_FILE)
     jc_lines = _read_lines(jc_path)
     s2_lines = _read_lines(s2_path)
+    _check_one_run(jc_path, s2_path)
     if not jc_lines or not jc_lines[0].startswith("# Residue"):
         raise TableError(f"{jc_path}: no header line")
     residues = []
@@ -161,10 +193,15 @@ def read_run(directory):
         for residue in residues:
             residue.coupling_angles = PHI_COUPLING_ANGLES
     for index, line in enumerate(s2_lines, start=1):
-        number, text, value = _parse_s2_line(line, f"{s2_path} line {index}")
+        number, name, text, value = _parse_s2_line(line, f"{s2_path} line {index}")
         residue = by_number.get(number)
         if residue is None:
             raise TableError(f"{s2_path} line {index}: residue {number} has no row in {JC_FILE}")
+        if name.strip() != residue.name:
+            raise TableError(
+                f"{s2_path} line {index}: residue {number} is {name or 'without atoms'} there and "
+                f"{residue.name or 'without atoms'} in {JC_FILE}: the tables are not of one run"
+            )
         residue.s2_text = text
         residue.s2 = value if not math.isnan(value) else None
     return residues
