@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -103,8 +105,8 @@ PreparedStructure::~PreparedStructure() = default;
 std::unique_ptr<PreparedStructure> PreparedStructure::read_source(const Source& source)
 {
     std::unique_ptr<PreparedStructure> structure(new PreparedStructure);
-    structure->workspaces_.push_back(std::make_unique<Workspace>(read_store(source)));
-    Workspace& w = *structure->workspaces_.front();
+    structure->template_ = std::make_unique<Workspace>(read_store(source));
+    Workspace& w = *structure->template_;
     StoreTables& t = w.tables;
     const int atoms = t.maxSerialNum;
     const int residues = t.maxResNum;
@@ -135,15 +137,15 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_records(std::string t
     return structure;
 }
 
-int PreparedStructure::atom_count() const { return workspaces_.front()->tables.maxSerialNum; }
+int PreparedStructure::atom_count() const { return template_->tables.maxSerialNum; }
 
-int PreparedStructure::residue_count() const { return workspaces_.front()->tables.maxResNum; }
+int PreparedStructure::residue_count() const { return template_->tables.maxResNum; }
 
 std::string PreparedStructure::residue_name(int r) const { return residue_name_rows()[r]; }
 
-char* const* PreparedStructure::residue_name_rows() const { return workspaces_.front()->tables.ResidueName; }
+char* const* PreparedStructure::residue_name_rows() const { return template_->tables.ResidueName; }
 
-const PdbAtom* PreparedStructure::atom_table() const { return workspaces_.front()->tables.pdb; }
+const PdbAtom* PreparedStructure::atom_table() const { return template_->tables.pdb; }
 
 void PreparedStructure::order_parameters(Workspace& w, int threads, ContactSumsMethod method) const
 {
@@ -161,22 +163,37 @@ void PreparedStructure::order_parameters(Workspace& w, int threads, ContactSumsM
     order_parameters_from_sums(t.pdb, t.maxSerialNum, t.maxResNum, w.hnSum.data(), w.oSum.data(), t.S2);
 }
 
-PreparedStructure::Workspace& PreparedStructure::workspace(std::size_t index)
+std::unique_ptr<PreparedStructure::Workspace> PreparedStructure::take_workspace()
 {
-    while (workspaces_.size() <= index) {
-        workspaces_.push_back(std::make_unique<Workspace>(*workspaces_.front()));
+    {
+        const std::lock_guard<std::mutex> lock(poolMutex_);
+        if (!pool_.empty()) {
+            std::unique_ptr<Workspace> workspace = std::move(pool_.back());
+            pool_.pop_back();
+            return workspace;
+        }
     }
-    return *workspaces_[index];
+    return std::make_unique<Workspace>(*template_);  // the template is only read
+}
+
+void PreparedStructure::give_back(std::unique_ptr<Workspace> workspace)
+{
+    const std::lock_guard<std::mutex> lock(poolMutex_);
+    pool_.push_back(std::move(workspace));
 }
 
 void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameValues& out, int threads,
-                                   ContactSumsMethod sums)
+                                   ContactSumsMethod sums) const
 {
     StoreTables& t = w.tables;
-    if (xyz != nullptr) {
-        for (const CoordinateSource& source : sources_) {
+    // The frame's coordinates, or those read (a workspace may hold an
+    // earlier frame's).
+    for (const CoordinateSource& source : sources_) {
+        if (xyz != nullptr) {
             const float* point = xyz + 3 * source.input;
             t.pdb[source.serial].coord = Coord{point[0], point[1], point[2]};
+        } else {
+            t.pdb[source.serial].coord = template_->tables.pdb[source.serial].coord;
         }
     }
     for (std::size_t i = 0; i < w.backboneSerial.size(); ++i)
@@ -197,39 +214,53 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
     }
 }
 
+// A workspace taken from the pool for one computation, given back after it.
+class BorrowedWorkspace {
+public:
+    BorrowedWorkspace(std::unique_ptr<PreparedStructure::Workspace> workspace,
+                      std::function<void(std::unique_ptr<PreparedStructure::Workspace>)> giveBack)
+        : workspace_(std::move(workspace)), giveBack_(std::move(giveBack))
+    {
+    }
+    ~BorrowedWorkspace() { giveBack_(std::move(workspace_)); }
+    BorrowedWorkspace(const BorrowedWorkspace&) = delete;
+    BorrowedWorkspace& operator=(const BorrowedWorkspace&) = delete;
+    PreparedStructure::Workspace& operator*() { return *workspace_; }
+
+private:
+    std::unique_ptr<PreparedStructure::Workspace> workspace_;
+    std::function<void(std::unique_ptr<PreparedStructure::Workspace>)> giveBack_;
+};
+
 void PreparedStructure::compute(const float* xyz, const FrameValues& out, int threads, ContactSumsMethod sums)
 {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    compute_in(*workspaces_.front(), xyz, out, threads, sums);
+    BorrowedWorkspace workspace(take_workspace(), [this](auto w) { give_back(std::move(w)); });
+    compute_in(*workspace, xyz, out, threads, sums);
 }
 
 void PreparedStructure::compute_frames(const float* xyz, std::size_t frameCount, const FrameValues& out, int threads,
-                                       ContactSumsMethod sums)
+                                       ContactSumsMethod sums, const std::atomic<bool>* cancel)
 {
     if (frameCount == 0) return;
-    const std::lock_guard<std::mutex> lock(mutex_);
     const int wanted = threads > 0 ? threads : default_thread_count();
     const std::size_t workers = std::min<std::size_t>(static_cast<std::size_t>(wanted), frameCount);
     const std::size_t frameSize = 3 * inputAtoms_;
     const int residues = residue_count();
-    if (workers <= 1) {
-        for (std::size_t f = 0; f < frameCount; ++f)
-            compute_in(*workspaces_.front(), xyz + f * frameSize, frame_rows(out, f, residues), wanted, sums);
-        return;
-    }
-
-    // Frames side by side, each worker in its own workspace, the contact
-    // sums of a frame on the threads left over. A frame's values depend on
-    // its coordinates alone, so which worker takes it does not matter.
-    for (std::size_t w = 1; w < workers; ++w) workspace(w);
+    auto cancelled = [cancel] { return cancel != nullptr && cancel->load(std::memory_order_relaxed); };
+    // The contact sums of a frame on the threads no other frame takes.
     const int sumThreads = std::max(1, wanted / static_cast<int>(workers));
+
+    // Frames side by side, each worker in its own workspace. A frame's
+    // values depend on its coordinates alone, so which worker takes it does
+    // not matter.
     std::atomic<std::size_t> next{0};
     std::exception_ptr failure;
     std::mutex failureMutex;
-    auto work = [&](std::size_t w) {
+    auto work = [&] {
         try {
-            for (std::size_t f = next++; f < frameCount; f = next++)
-                compute_in(*workspaces_[w], xyz + f * frameSize, frame_rows(out, f, residues), sumThreads, sums);
+            BorrowedWorkspace workspace(take_workspace(), [this](auto w) { give_back(std::move(w)); });
+            for (std::size_t f = next++; f < frameCount && !cancelled(); f = next++)
+                compute_in(*workspace, xyz + f * frameSize, frame_rows(out, f, residues), sumThreads, sums);
         } catch (...) {
             const std::lock_guard<std::mutex> failureLock(failureMutex);
             if (!failure) failure = std::current_exception();
@@ -239,12 +270,12 @@ void PreparedStructure::compute_frames(const float* xyz, std::size_t frameCount,
     std::vector<std::thread> helpers;
     for (std::size_t w = 1; w < workers; ++w) {
         try {
-            helpers.emplace_back(work, w);
+            helpers.emplace_back(work);
         } catch (const std::system_error&) {
             break;  // fewer workers; the frames get done all the same
         }
     }
-    work(0);
+    work();
     for (std::thread& helper : helpers) helper.join();
     if (failure) std::rethrow_exception(failure);
 }

@@ -23,6 +23,7 @@
 // Failures are those of the program: a Failure (support/failure.h) with the
 // program's message.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -94,6 +95,10 @@ public:
     // coordinates the structure was read with. threads: threads of the
     // contact sums (0: the program's default). sums: the program's fast
     // contact sums, or the literal all-pairs loop (the same bits, slowly).
+    //
+    // Computations of one structure may run on several threads at once:
+    // each takes a workspace of its own from a pool (made when the pool has
+    // none free), and no lock is held while it computes.
     void compute(const float* xyz, const FrameValues& out, int threads,
                  ContactSumsMethod sums = ContactSumsMethod::Automatic);
 
@@ -102,8 +107,11 @@ public:
     // (f * residue_count() values, five times that for the couplings).
     // With several threads, frames are computed side by side, each in a
     // workspace of its own; the values are the same as one after another.
+    // Where cancel is given and becomes true, no further frame is begun
+    // (the frames not computed are left as they were).
     void compute_frames(const float* xyz, std::size_t frameCount, const FrameValues& out, int threads,
-                        ContactSumsMethod sums = ContactSumsMethod::Automatic);
+                        ContactSumsMethod sums = ContactSumsMethod::Automatic,
+                        const std::atomic<bool>* cancel = nullptr);
 
     struct Workspace;  // one full set of the store's tables
 
@@ -113,16 +121,25 @@ public:
 private:
     PreparedStructure();
     void compute_in(Workspace& workspace, const float* xyz, const FrameValues& out, int threads,
-                    ContactSumsMethod sums);
-    Workspace& workspace(std::size_t index);
+                    ContactSumsMethod sums) const;
     // S2 of the frame in workspace; method Automatic takes the engine's.
     void order_parameters(Workspace& workspace, int threads, ContactSumsMethod method) const;
 
-    std::vector<std::unique_ptr<Workspace>> workspaces_;  // [0] is the one the reading filled
+    // A workspace from the pool, or a new copy of the template; and back.
+    std::unique_ptr<Workspace> take_workspace();
+    void give_back(std::unique_ptr<Workspace> workspace);
+
+    // The tables the reading filled, never computed on: the names, the
+    // coordinates read and the template of every workspace.
+    std::unique_ptr<Workspace> template_;
     std::unique_ptr<ContactSums> sums_;
     std::vector<CoordinateSource> sources_;
     std::size_t inputAtoms_ = 0;
-    std::mutex mutex_;  // one computation at a time on this structure's workspaces
+    // Workspaces not in use. The lock is held only to take one or give it
+    // back, never while a frame is computed: a process forked while another
+    // thread computes finds it free.
+    std::mutex poolMutex_;
+    std::vector<std::unique_ptr<Workspace>> pool_;
 };
 
 }  // namespace quelvar::frames

@@ -27,10 +27,13 @@
 #include "prediction/karplus.h"
 #include "support/failure.h"
 #include "support/thread_count.h"
+#include "without_gil.h"
 
 namespace py = pybind11;
 using namespace quelvar;
 using namespace quelvar::frames;
+using quelvar::python::interruptibly;
+using quelvar::python::without_gil;
 
 namespace {
 
@@ -50,11 +53,13 @@ Selection make_selection(std::optional<int> model, std::optional<std::string> ch
     return selection;
 }
 
-int checked_threads(int threads)
+// Threads of a computation: 0 is the default; more than the bound (four
+// times the CPUs of the affinity mask, as for QUELVAR_THREADS) are the bound.
+int checked_threads(long long threads)
 {
     if (threads < 0)
         throw std::invalid_argument("threads must be 0 (the default) or more, not " + std::to_string(threads));
-    return threads;
+    return threads == 0 ? 0 : bounded_thread_count(threads);
 }
 
 // A prepared structure and the warnings its reading gave.
@@ -143,39 +148,32 @@ void apply_karplus(const KarplusRelation& relation, Structure& s, FrameArrays& a
 }
 
 // Values of one frame into arrays of residues rows.
-py::tuple compute_one(Structure& s, const py::object& xyz, int threads, const std::string& sums,
+py::tuple compute_one(Structure& s, const py::object& xyz, long long threadCount, const std::string& sums,
                       const std::string& karplus)
 {
     const KarplusRelation& relation = karplus_relation(karplus);
-    threads = checked_threads(threads);
+    const int threads = checked_threads(threadCount);
     const ContactSumsMethod method = sums_method(sums);
     FrameArrays arrays({s.residues()});
     FrameValues out = arrays.values();
-    if (xyz.is_none()) {
-        {
-            py::gil_scoped_release release;
-            s.prepared->compute(nullptr, out, threads, method);
-        }
-        apply_karplus(relation, s, arrays, 1);
-        return arrays.tuple();
+    FloatArray points;
+    if (!xyz.is_none()) {
+        points = as_float_points(xyz);
+        if (!points) throw std::invalid_argument("coordinates must be a numeric array");
+        check_points(points.request(), s.prepared->input_atoms(), 0);
     }
-    FloatArray points = as_float_points(xyz);
-    if (!points) throw std::invalid_argument("coordinates must be a numeric array");
-    check_points(points.request(), s.prepared->input_atoms(), 0);
-    {
-        py::gil_scoped_release release;
-        s.prepared->compute(points.data(), out, threads, method);
-    }
+    const float* data = xyz.is_none() ? nullptr : points.data();
+    interruptibly([&](const std::atomic<bool>&) { s.prepared->compute(data, out, threads, method); });
     apply_karplus(relation, s, arrays, 1);
     return arrays.tuple();
 }
 
 // Values of frames (frames, atoms, 3) into arrays of (frames, residues) rows.
-py::tuple compute_many(Structure& s, const py::object& xyz, int threads, const std::string& sums,
+py::tuple compute_many(Structure& s, const py::object& xyz, long long threadCount, const std::string& sums,
                        const std::string& karplus)
 {
     const KarplusRelation& relation = karplus_relation(karplus);
-    threads = checked_threads(threads);
+    const int threads = checked_threads(threadCount);
     const ContactSumsMethod method = sums_method(sums);
     FloatArray points = as_float_points(xyz);
     if (!points) throw std::invalid_argument("coordinates must be a numeric array");
@@ -184,10 +182,9 @@ py::tuple compute_many(Structure& s, const py::object& xyz, int threads, const s
     const auto frames = static_cast<std::size_t>(info.shape[0]);
     FrameArrays arrays({info.shape[0], s.residues()});
     FrameValues out = arrays.values();
-    {
-        py::gil_scoped_release release;
-        s.prepared->compute_frames(points.data(), frames, out, threads, method);
-    }
+    interruptibly([&](const std::atomic<bool>& cancel) {
+        s.prepared->compute_frames(points.data(), frames, out, threads, method, &cancel);
+    });
     apply_karplus(relation, s, arrays, frames);
     return arrays.tuple();
 }
@@ -214,10 +211,7 @@ py::dict published(const FloatArray& phi, const FloatArray& psi, const FloatArra
                           const_cast<float*>(couplings.data()), const_cast<float*>(s2.data())};
     const PublishedValues out{outPhi.mutable_data(),   outPsi.mutable_data(),       outOmega.mutable_data(),
                               outTheta.mutable_data(), outCouplings.mutable_data(), outS2.mutable_data()};
-    {
-        py::gil_scoped_release release;
-        publish_values(raw, static_cast<std::size_t>(phi.size()), out, column1Angle);
-    }
+    without_gil([&] { publish_values(raw, static_cast<std::size_t>(phi.size()), out, column1Angle); });
     py::dict values;
     values["phi"] = outPhi;
     values["psi"] = outPsi;
@@ -247,8 +241,7 @@ void write_tables(const std::string& directory, const std::vector<std::string>& 
     FrameValues values{const_cast<float*>(phi.data()),       const_cast<float*>(psi.data()),
                        const_cast<float*>(omega.data()),     const_cast<float*>(theta.data()),
                        const_cast<float*>(couplings.data()), const_cast<float*>(s2.data())};
-    py::gil_scoped_release release;
-    write_frame_tables(directory, names, values);
+    without_gil([&] { write_frame_tables(directory, names, values); });
 }
 
 std::vector<std::string> strings_of(const py::handle& sequence, const char* what)
@@ -319,8 +312,8 @@ PYBIND11_MODULE(_quelvar, m)
                const std::string& hydrogenNames) {
                 const Selection selection = make_selection(model, std::move(chain), proteinOnly, hydrogenNames);
                 Structure s;
-                py::gil_scoped_release release;
-                s.prepared = prepare_file(path, selection, &s.warnings);
+                interruptibly(
+                    [&](const std::atomic<bool>&) { s.prepared = prepare_file(path, selection, &s.warnings); });
                 return s;
             },
             py::arg("path"), py::arg("model") = py::none(), py::arg("chain") = py::none(),
@@ -334,8 +327,9 @@ PYBIND11_MODULE(_quelvar, m)
                 const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements, positions);
                 const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
                 Structure s;
-                py::gil_scoped_release release;
-                s.prepared = prepare_arrays(atoms, selection, name, &s.warnings);
+                interruptibly([&](const std::atomic<bool>&) {
+                    s.prepared = prepare_arrays(atoms, selection, name, &s.warnings);
+                });
                 return s;
             },
             py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
@@ -360,8 +354,7 @@ PYBIND11_MODULE(_quelvar, m)
            const std::string& hydrogenNames, const py::object& positions) {
             const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements, positions);
             const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
-            py::gil_scoped_release release;
-            return records_from_arrays(atoms, selection, "<arrays>").text;
+            return without_gil([&] { return records_from_arrays(atoms, selection, "<arrays>").text; });
         },
         py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
         py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
@@ -374,6 +367,8 @@ PYBIND11_MODULE(_quelvar, m)
     m.def("write_tables", &write_tables, py::arg("directory"), py::arg("residue_names"), py::arg("phi"), py::arg("psi"),
           py::arg("omega"), py::arg("theta"), py::arg("couplings"), py::arg("s2"),
           "Jc_pred.tab and order_parameters.out of one frame's values, as the program writes them.");
+    m.def("bounded_thread_count", &bounded_thread_count, py::arg("requested"),
+          "A number of threads asked for, bounded by four times the CPUs of the affinity mask.");
     m.def("default_thread_count", &default_thread_count,
           "Threads of a computation by default: QUELVAR_THREADS, or the CPUs of the affinity mask.");
 

@@ -25,9 +25,15 @@ int default_thread_count()
     if (const char* text = std::getenv("QUELVAR_THREADS"); text != nullptr && *text != '\0') {
         char* end = nullptr;
         const long requested = std::strtol(text, &end, 10);
-        if (*end == '\0' && requested >= 1) return requested > 4L * cpus ? 4 * cpus : static_cast<int>(requested);
+        if (*end == '\0' && requested >= 1) return bounded_thread_count(requested);
     }
     return cpus;
+}
+
+int bounded_thread_count(long long requested)
+{
+    const long long bound = 4LL * available_cpus();
+    return static_cast<int>(requested < 1 ? 1 : requested > bound ? bound : requested);
 }
 
 }  // namespace quelvar

@@ -7,8 +7,11 @@ namespace quelvar {
 int available_cpus();
 
 // Threads of a run: QUELVAR_THREADS when it holds a whole number from 1 on
-// (capped at available_cpus() times 4, so a typo cannot start thousands),
-// else available_cpus(). The results never depend on it.
+// (bounded as below), else available_cpus(). The results never depend on it.
 int default_thread_count();
+
+// A number of threads asked for (from 1), bounded by available_cpus() times
+// 4, so that a typo cannot start thousands (each with its own tables).
+int bounded_thread_count(long long requested);
 
 }  // namespace quelvar

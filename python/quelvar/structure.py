@@ -37,14 +37,16 @@ def default_thread_count():
 
 def thread_count(threads=None):
     """The threads a computation takes for the argument threads: the number
-    given (a whole number from 1), or default_thread_count() for None."""
+    given (a whole number from 1; at most four times the CPUs this process
+    may run on, as for QUELVAR_THREADS, since each thread has its own copy
+    of the structure's tables), or default_thread_count() for None."""
     if threads is None:
         return default_thread_count()
     if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
         raise TypeError(f"threads must be a whole number, not {type(threads).__name__}")
     if threads < 1:
         raise ValueError(f"threads must be at least 1, not {threads}")
-    return int(threads)
+    return _quelvar.bounded_thread_count(min(int(threads), 2**62))
 
 
 def _warn(messages, name):

@@ -31,13 +31,14 @@ Writes into the output folder:
 import argparse
 import math
 import os
+import signal
 import sys
 import warnings
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 
-from . import __version__, nh_order, statistics
+from . import __version__, nh_order, quelvar_files, statistics
 from .structure import thread_count
 from .values import KARPLUS, QUANTITIES, karplus_name
 
@@ -86,9 +87,26 @@ def _parser():
     return parser
 
 
-def _fail(message):
+def _fail(message, status=1):
     print(f"quelvar-traj: {message}", file=sys.stderr)
-    return 1
+    return status
+
+
+# SIGINT seen during the run. Python raises KeyboardInterrupt for it, but
+# code that the run calls (MDAnalysis, NumPy) may swallow that exception;
+# the flag is looked at again before the files replace an older run's.
+_interrupted = False
+
+
+def _on_interrupt(signal_number, frame):
+    global _interrupted
+    _interrupted = True
+    raise KeyboardInterrupt
+
+
+def _check_interrupt():
+    if _interrupted:
+        raise KeyboardInterrupt
 
 
 def _number(value, decimals):
@@ -155,9 +173,8 @@ def _moment_rows(resids, resnames, moments, reference):
     return lines
 
 
-def _write(path, lines):
-    with open(path, "w") as out:
-        out.writelines(lines)
+def _write(outputs, path, lines):
+    outputs.open(path).writelines(lines)
 
 
 def _read_moments(path):
@@ -204,15 +221,20 @@ def combine_moments(paths, output_dir):
     for q in QUANTITIES + BOND_COMPONENTS:
         parts = [tuple(np.array(column) for column in zip(*(t[r][q] for r in residues))) for t in tables]
         moments[q] = statistics.combine(parts, statistics.is_angle(q))
-    _write_tables(output_dir, resids, resnames, moments, True, references[0])
+    with quelvar_files.OutputSet() as outputs:
+        _write_tables(outputs, output_dir, resids, resnames, moments, True, references[0])
 
 
-def _write_tables(output_dir, resids, resnames, moments, with_moments, reference):
+def _write_tables(outputs, output_dir, resids, resnames, moments, with_moments, reference):
+    """summary.tsv, and moments.tsv or the removal of an older one, into outputs."""
     summaries = {q: statistics.summary(moments[q], statistics.is_angle(q)) for q in QUANTITIES}
     bond_order = nh_order.order_parameter([moments[c] for c in BOND_COMPONENTS])
-    _write(os.path.join(output_dir, "summary.tsv"), _summary_rows(resids, resnames, summaries, bond_order))
+    _write(outputs, os.path.join(output_dir, "summary.tsv"), _summary_rows(resids, resnames, summaries, bond_order))
+    moments_path = os.path.join(output_dir, "moments.tsv")
     if with_moments:
-        _write(os.path.join(output_dir, "moments.tsv"), _moment_rows(resids, resnames, moments, reference))
+        _write(outputs, moments_path, _moment_rows(resids, resnames, moments, reference))
+    else:
+        outputs.remove(moments_path)
 
 
 def _reference_points(arguments, universe, group):
@@ -279,7 +301,11 @@ def run(arguments):
     os.makedirs(arguments.output_dir, exist_ok=True)
     frames_path = os.path.join(arguments.output_dir, "frames.tsv")
 
-    with open(frames_path, "w") as out, ThreadPoolExecutor(max_workers=1) as helper:
+    # Every file of the run replaces an older run's together at the end; a
+    # run that fails or is interrupted leaves the folder as it was.
+    outputs = quelvar_files.OutputSet()
+    with outputs, ThreadPoolExecutor(max_workers=1) as helper:
+        out = outputs.open(frames_path)
         out.write("\t".join(FRAME_COLUMNS) + "\n")
         pending = None
 
@@ -310,14 +336,18 @@ def run(arguments):
         if filled:
             finish(helper.submit(compute, buffers[current][:filled], numbers, times))
 
-    if not parts:
-        raise ValueError("no frames in the range chosen")
-    moments = {q: statistics.combine([part[q] for part in parts], statistics.is_angle(q)) for q in QUANTITIES}
-    moments.update(zip(BOND_COMPONENTS, bond_order.moments()))
-    _write_tables(arguments.output_dir, resids, resnames, moments, arguments.moments, bond_order.reference_signature())
+        if not parts:
+            raise ValueError("no frames in the range chosen")
+        moments = {q: statistics.combine([part[q] for part in parts], statistics.is_angle(q)) for q in QUANTITIES}
+        moments.update(zip(BOND_COMPONENTS, bond_order.moments()))
+        _write_tables(outputs, arguments.output_dir, resids, resnames, moments, arguments.moments,
+                      bond_order.reference_signature())
+        _check_interrupt()  # no file of an interrupted run replaces an older one
 
 
 def main(argv=None):
+    if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+        signal.signal(signal.SIGINT, _on_interrupt)
     parser = _parser()
     arguments = parser.parse_args(argv)
     if arguments.step is not None and arguments.step < 1:
@@ -345,7 +375,9 @@ def main(argv=None):
     except (OSError, ValueError, MemoryError, TypeError) as error:
         return _fail(str(error))
     except KeyboardInterrupt:
-        return _fail("interrupted")
+        return _fail("interrupted", 128 + signal.SIGINT)
+    if _interrupted:
+        return _fail("interrupted", 128 + signal.SIGINT)
     return 0
 
 

@@ -31,6 +31,7 @@ import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "tools"))
+import quelvar_files  # noqa: E402
 import quelvar_tables  # noqa: E402
 
 RESIDUE_COLUMNS = ("structure", "model", "chain", "residue", "name") + quelvar_tables.COLUMNS + ("S2",)
@@ -41,7 +42,9 @@ NA = "NA"
 
 
 def write_residue_table(runs, path):
-    with open(path, "w", encoding="ascii", errors="replace", newline="\n") as table:
+    # Written whole: a gathering that fails leaves the older table as it was.
+    with quelvar_files.OutputSet() as outputs:
+        table = outputs.open(path)
         table.write("\t".join(RESIDUE_COLUMNS) + "\n")
         for structure, model, chain, folder in runs:
             for residue in quelvar_tables.read_run(folder):
@@ -74,7 +77,8 @@ def write_ensemble_summary(runs, path):
     for structure, model, chain, folder in runs:
         if model is not None:
             ensembles.setdefault((structure, chain), []).append(folder)
-    with open(path, "w", encoding="ascii", errors="replace", newline="\n") as table:
+    with quelvar_files.OutputSet() as outputs:
+        table = outputs.open(path)
         table.write("\t".join(SUMMARY_COLUMNS) + "\n")
         for (structure, chain), folders in ensembles.items():
             by_number = {}

@@ -24,8 +24,12 @@ def chunks(frames, size, step=1):
 def concatenate_frames(folders, output):
     """The frames.tsv of every part folder (.../parts/<k>_<file>/<first>-<end>),
     in order, as one table with the trajectory file's name in front."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir, "tools"))
+    import quelvar_files
+
     header = None
-    with open(output, "w") as out:
+    with quelvar_files.OutputSet() as outputs:
+        out = outputs.open(output)
         for folder in folders:
             label = os.path.basename(os.path.dirname(os.path.normpath(folder)))
             trajectory = label.split("_", 1)[1]

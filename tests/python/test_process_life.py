@@ -1,0 +1,142 @@
+"""The module in a process's life: Ctrl-C takes effect between frames, a
+fork while another thread computes leaves a child that works, an exit with
+a daemon thread still computing is an orderly exit, threads are bounded,
+and quelvar-traj honours every interrupt with status 130 and no files of
+its own."""
+
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import time
+
+import numpy as np
+import pytest
+
+from conftest import SHARED_DIR, TRAJ_COMMAND
+
+PYTHONPATH = os.environ.get("PYTHONPATH", "")
+
+# 2btv.pdb's heavy atoms as arrays, and frames of them: tens of milliseconds
+# each, so that a computation of many frames takes seconds.
+SETUP = textwrap.dedent(
+    f"""
+    import os, signal, sys, threading, time
+    import numpy as np
+    import quelvar
+    pdb = "{SHARED_DIR / 'data' / '2btv.pdb'}"
+    names, resnames, resids, chains, xyz = [], [], [], [], []
+    for line in open(pdb):
+        if line.startswith("ATOM"):
+            names.append(line[12:16].strip()); resnames.append(line[17:20]); resids.append(int(line[22:26]))
+            chains.append(line[21]); xyz.append([float(line[30:38]), float(line[38:46]), float(line[46:54])])
+    structure = quelvar.Structure.from_arrays(names, resnames, resids, chains, protein_only=True)
+    base = np.array(xyz, dtype=np.float32)
+    frames = np.repeat(base[None], 400, axis=0)
+    """
+)
+
+
+def run_script(body, timeout=120):
+    return subprocess.run(
+        [sys.executable, "-c", SETUP + textwrap.dedent(body)],
+        capture_output=True, text=True, timeout=timeout, env=dict(os.environ, PYTHONPATH=PYTHONPATH),
+    )
+
+
+@pytest.fixture(scope="module")
+def shared():
+    if not (SHARED_DIR / "data" / "2btv.pdb").exists():
+        pytest.fail(f"the shared structures are missing: {SHARED_DIR}")
+    return SHARED_DIR
+
+
+def test_ctrl_c_takes_effect_between_frames(shared):
+    done = run_script(
+        """
+        threading.Timer(1.0, lambda: os.kill(os.getpid(), signal.SIGINT)).start()
+        start = time.perf_counter()
+        try:
+            structure.frames(frames, threads=2)
+            print("finished", time.perf_counter() - start)
+        except KeyboardInterrupt:
+            print("interrupted", time.perf_counter() - start)
+        """
+    )
+    assert done.returncode == 0, done.stderr
+    what, seconds = done.stdout.split()
+    assert what == "interrupted"
+    assert float(seconds) < 1.5  # within a frame or two of the signal, not at the end of 400
+
+
+def test_a_fork_while_another_thread_computes_gives_a_working_child(shared):
+    done = run_script(
+        """
+        worker = threading.Thread(target=lambda: structure.frames(frames[:60], threads=1), daemon=True)
+        worker.start()
+        time.sleep(0.3)
+        child = os.fork()
+        if child == 0:
+            small = quelvar.Structure.from_arrays(["N", "CA", "C", "O"], ["ALA"] * 4, [1] * 4)
+            result = small.frame(np.zeros((4, 3)), threads=1)
+            os._exit(0 if len(result) == 1 else 3)
+        deadline = time.time() + 60
+        while time.time() < deadline:
+            pid, status = os.waitpid(child, os.WNOHANG)
+            if pid:
+                print("child", os.waitstatus_to_exitcode(status))
+                break
+            time.sleep(0.05)
+        else:
+            os.kill(child, signal.SIGKILL)
+            print("child hangs")
+        worker.join()
+        """
+    )
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == "child 0"
+
+
+def test_exit_with_a_daemon_thread_still_computing(shared):
+    done = run_script(
+        """
+        threading.Thread(target=lambda: structure.frames(frames, threads=2), daemon=True).start()
+        time.sleep(0.5)
+        print("leaving")
+        """
+    )
+    assert done.returncode == 0, (done.returncode, done.stderr)
+    assert done.stdout.strip() == "leaving"
+
+
+def test_threads_are_bounded_by_the_cpus():
+    import quelvar
+
+    bound = 4 * len(os.sched_getaffinity(0))
+    assert quelvar.thread_count(10**6) == bound
+    assert quelvar.thread_count(2**80) == bound
+    with pytest.raises(ValueError, match="at least 1"):
+        quelvar.thread_count(0)
+
+
+def test_quelvar_traj_honours_every_interrupt(tmp_path):
+    md = SHARED_DIR / "data" / "md"
+    top, xtc = md / "ubq_md_top.pdb", md / "ubq_md.xtc"
+    out = tmp_path / "out"
+    # An earlier run's files, which an interrupted run must leave as they are.
+    first = subprocess.run([TRAJ_COMMAND, str(top), str(xtc), "--hydrogen-names", "pdb", "--moments", "-q",
+                            "--stop", "20", "-o", str(out)], capture_output=True, text=True)
+    assert first.returncode == 0, first.stderr
+    before = {name: (out / name).read_bytes() for name in ("frames.tsv", "summary.tsv", "moments.tsv")}
+    long_run = [TRAJ_COMMAND, str(top)] + [str(xtc)] * 40 + ["--hydrogen-names", "pdb", "-q", "-o", str(out)]
+    for delay in (0.6, 0.9, 1.2, 1.5):
+        process = subprocess.Popen(long_run, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                                   env=dict(os.environ, PYTHONPATH=PYTHONPATH))
+        time.sleep(delay)
+        process.send_signal(signal.SIGINT)
+        _, err = process.communicate(timeout=120)
+        assert process.returncode == 130, (delay, process.returncode, err)
+        assert "interrupted" in err
+        assert {name: (out / name).read_bytes() for name in before} == before
+        assert not [name for name in os.listdir(out) if name.startswith(".")]
