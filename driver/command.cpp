@@ -81,6 +81,8 @@ int run_command(const CommandLine& command)
     RunOptions run;
     run.outputFolder = command.outputFolder.empty() ? nullptr : command.outputFolder.c_str();
     run.karplus = command.karplus;
+    std::vector<std::string> runWarnings;
+    run.warnings = &runWarnings;
 
     // The classic run reads the file itself; only a selection option or an
     // mmCIF file goes through the input layer's records, which the passes
@@ -103,7 +105,10 @@ int run_command(const CommandLine& command)
                     write_annotated_records(out, structure.records, structure.modelStarts, annotation);
             });
         }
-        if (!command.quiet) print_warnings(command.file, selected_structure_warnings(structure, command.selection));
+        if (!command.quiet) {
+            print_warnings(command.file, selected_structure_warnings(structure, command.selection));
+            print_warnings(command.file, runWarnings);
+        }
     } else {
         std::optional<WarningScan> scan;
         if (!command.quiet) scan.emplace(file);
@@ -116,6 +121,7 @@ int run_command(const CommandLine& command)
                               [&](std::FILE* out) { copy_annotated_lines(file, out, annotation); });
         }
         if (scan) print_warnings(command.file, scan->warnings());
+        if (!command.quiet) print_warnings(command.file, runWarnings);
     }
     return 0;
 }

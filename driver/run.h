@@ -1,6 +1,9 @@
 #pragma once
 // One run over one structure: the program's whole sequence of stages.
 
+#include <string>
+#include <vector>
+
 #include "pdb/source.h"
 #include "prediction/karplus.h"
 #include "prediction/order_parameters.h"
@@ -13,6 +16,8 @@ struct RunOptions {
     ContactSumsMethod sums = ContactSumsMethod::Automatic;
     int threads = 0;                           // threads of the contact sums; 0: default_thread_count()
     const KarplusRelation* karplus = nullptr;  // column 1 of "Jc_pred.tab"; null: the program's own relation
+    // Warnings of the run itself (a slow way taken for want of memory).
+    std::vector<std::string>* warnings = nullptr;
 };
 
 // Sizing, the store's tables, reading, torsions, couplings, order

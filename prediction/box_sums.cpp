@@ -561,10 +561,10 @@ bool box_kernel_avx2_available()
 #endif
 }
 
-void box_contact_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum,
+bool box_contact_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum,
                       int threadCount, const bool* carbonylCleared, int boundingBits, bool avx2)
 {
-    if (atomCount < 1 || residueCount < 1) return;
+    if (atomCount < 1 || residueCount < 1) return true;
     ContactSumsOptions options;
     options.boundingBits = std::clamp(boundingBits, 1, 60);
     avx2 = avx2 && box_kernel_avx2_available();
@@ -575,7 +575,9 @@ void box_contact_sums(const PdbAtom* table, int atomCount, int residueCount, flo
         // gives the same sums. Memory runs out only before any sum is
         // written, so every element still holds its 0.
         contact_sums_reference(table, atomCount, residueCount, Hn_Sum, O_Sum);
+        return false;
     }
+    return true;
 }
 
 }  // namespace quelvar

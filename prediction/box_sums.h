@@ -13,7 +13,9 @@ namespace quelvar {
 // 1..residueCount), O_Sum[r] is left at 0 for every r with
 // carbonylCleared[r] set. avx2: the leaf work in AVX2 instructions (where
 // the processor has them). boundingBits: see ContactSumsOptions.
-void box_contact_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum,
+// Returns false when the partner tables could not be had and the literal
+// loop, which needs none, computed the same sums (much more slowly).
+bool box_contact_sums(const PdbAtom* table, int atomCount, int residueCount, float* Hn_Sum, float* O_Sum,
                       int threadCount, const bool* carbonylCleared, int boundingBits, bool avx2);
 
 // Whether the AVX2 build of the box walk runs on this processor.

@@ -39,6 +39,16 @@ bool contact_kernel_available(ContactKernel kernel)
 ContactSums::ContactSums(const PdbAtom* table, int atomCount, int residueCount, const ContactSumsOptions& options)
     : atomCount_(atomCount), residueCount_(residueCount), options_(options), method_(options.method)
 {
+    double queries = 0, partners = 0;
+    for (int a = 1; a <= atomCount; ++a) {
+        const PdbAtom& atom = table[a];
+        if (is_heavy_atom(atom)) ++partners;
+        if (atom.resNum >= 1 && atom.resNum <= residueCount &&
+            ((is_amide_hydrogen(atom) && !is_proline(atom)) || is_carbonyl_oxygen(atom)))
+            ++queries;
+    }
+    pairings_ = queries * partners;
+
     // The carbonyl sums that the proline rule clears need not be computed.
     // (Without memory for the marks they are computed, and cleared by the
     // order parameters all the same.)
@@ -55,7 +65,7 @@ ContactSums::ContactSums(const PdbAtom* table, int atomCount, int residueCount, 
             method_ = ContactSumsMethod::Boxes;  // the same sums without the lanes' layout
         }
         if (method_ == ContactSumsMethod::Automatic)
-            method_ = lanes_->pairings() <= kLanePairingsLimit ? ContactSumsMethod::Lanes : ContactSumsMethod::Boxes;
+            method_ = pairings_ <= kLanePairingsLimit ? ContactSumsMethod::Lanes : ContactSumsMethod::Boxes;
         if (method_ != ContactSumsMethod::Lanes) lanes_.reset();
     }
 }
@@ -83,8 +93,9 @@ void ContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum, Scr
         default:
             break;
     }
-    box_contact_sums(table, atomCount_, residueCount_, Hn_Sum, O_Sum, threads, carbonylCleared_.get(),
-                     options_.boundingBits, options_.kernel != ContactKernel::Portable);
+    if (!box_contact_sums(table, atomCount_, residueCount_, Hn_Sum, O_Sum, threads, carbonylCleared_.get(),
+                          options_.boundingBits, options_.kernel != ContactKernel::Portable))
+        fellBack_ = true;
 }
 
 void ContactSums::compute(const PdbAtom* table, float* Hn_Sum, float* O_Sum) const

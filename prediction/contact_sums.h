@@ -31,6 +31,7 @@
 // tests (tests/contact_sums_test.cpp, tests/frames_test.cpp) and the fuzz
 // target, which hold every method to the literal loop bit for bit.
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -109,6 +110,13 @@ public:
     // The method Automatic chose (or the one asked for).
     ContactSumsMethod method() const { return method_; }
 
+    // Whether a computation of this engine could not have the memory of its
+    // method and the literal loop computed the sums instead: the same bits,
+    // but in time proportional to every pairing (pairings()).
+    bool fell_back_to_literal() const { return fellBack_.load(); }
+    // Pairings of the literal loop: queries times heavy partners.
+    double pairings() const { return pairings_; }
+
 private:
     int atomCount_;
     int residueCount_;
@@ -116,6 +124,8 @@ private:
     ContactSumsMethod method_;
     std::unique_ptr<bool[]> carbonylCleared_;  // rows 0..residueCount
     std::unique_ptr<LaneContactSums> lanes_;
+    double pairings_ = 0;
+    mutable std::atomic<bool> fellBack_{false};
 };
 
 // One computation with a new engine: ContactSums(table, atomCount,

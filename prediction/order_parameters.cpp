@@ -17,6 +17,14 @@
 
 namespace quelvar {
 
+namespace {
+
+// The literal loop's time per pairing on this project's machine (4.7 s for
+// the 3.1e8 pairings of 2btv.pdb), for a warning's estimate.
+constexpr double kLiteralSecondsPerPairing = 1.5e-8;
+
+}  // namespace
+
 bool clears_previous_carbonyl(const PdbAtom* table, int a, int residueCount)
 {
     const int r = table[a].resNum - 1;
@@ -50,7 +58,11 @@ void compute_S2(const PdbAtom* table, float* s2, int atomCount, int residueCount
     ContactSumsOptions sums;
     sums.method = options.method;
     sums.threads = options.threads;
-    contact_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, sums);
+    const ContactSums engine(table, atomCount, residueCount, sums);
+    engine.compute(table, Hn_Sum, O_Sum);
+    if (engine.fell_back_to_literal() && options.method != ContactSumsMethod::Literal && options.notes != nullptr)
+        options.notes->push_back(messages::format(messages::kWarnLiteralFallback, engine.pairings(),
+                                                  engine.pairings() * kLiteralSecondsPerPairing / 60.0));
 
     order_parameters_from_sums(table, atomCount, residueCount, Hn_Sum, O_Sum, s2);
 

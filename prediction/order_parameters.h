@@ -8,6 +8,8 @@
 // every r with S2[r] != 0 as "NAME_r" and S2[r] - 0.1.
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "prediction/contact_sums.h"
 #include "store/records.h"
@@ -20,6 +22,9 @@ struct OrderParameterOptions {
     ContactSumsMethod method = ContactSumsMethod::Automatic;
     int threads = 0;               // threads of the contact sums; 0: contact_sum_threads()
     const char* folder = nullptr;  // folder of the output file; null: the working directory
+    // Where a computation that took a slow way for want of memory says so
+    // (a warning for the run to print); null: not said.
+    std::vector<std::string>* notes = nullptr;
 };
 
 // Fills s2 (rows 1..residueCount) from the atom table; writes nothing.

@@ -193,6 +193,12 @@ inline constexpr char kWarnNonProteinShared[] = ", and %ld of them share a resid
 inline constexpr char kWarnGlycineSides[] =
     "%ld glycines have alpha hydrogens whose names stand for the other sides than their positions (%s): the one on "
     "the side where L-amino acids carry CB was read as \" HA1\", the alpha hydrogen of theta, the other as \" HA2\"";
+// The contact sums could not have the memory of their fast computation:
+// pairings, minutes.
+inline constexpr char kWarnLiteralFallback[] =
+    "the contact sums of S2 could not have the memory of their fast computation and were computed pair by pair "
+    "instead (%.3g pairings, some %.0f minutes): the same values; give the run more memory to have them in "
+    "seconds";
 inline constexpr char kWarnMisalignedNames[] =
     "%ld atom names start in column 13 where the PDB puts them in column 14 (the first is \"%s\"): atoms so "
     "named, backbone atoms included, are not found; a run with a selection option realigns them";

@@ -6,9 +6,14 @@
 
 #include <sys/resource.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "prediction/order_parameters.h"
 #include "store/structure_store.h"
 #include "support/nr_arrays.h"
 #include "tests/test_support.h"
@@ -85,6 +90,48 @@ TEST_F(MemoryExhaustion, RunWithTooLittleMemoryForItsAtomTable)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "allocation failure in ivector\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "Jc_pred.tab"));
+}
+
+// The contact sums that cannot have the memory of their fast way still give
+// the same values, by the literal loop, and say so: a slowdown that can be
+// a hundredfold is not silent.
+TEST_F(MemoryExhaustion, ContactSumsWithoutTheirMemorySaySo)
+{
+    // Few queries and many heavy partners: the literal loop is quick, the
+    // box walk's partner tables are megabytes.
+    constexpr int kPartners = 200'000;
+    std::vector<PdbAtom> table(kPartners + 5);
+    for (int a = 1; a <= kPartners; ++a) {
+        std::strcpy(table[a].atomName, " CA ");
+        std::strcpy(table[a].resName, "ALA");
+        table[a].resNum = 2 + a % 50;
+        table[a].coord = {static_cast<float>(a % 97), static_cast<float>(a % 89), static_cast<float>(a % 83)};
+    }
+    for (int a = kPartners + 1; a <= kPartners + 4; ++a) {
+        std::strcpy(table[a].atomName, " O  ");
+        std::strcpy(table[a].resName, "GLY");
+        table[a].resNum = 60 + a - kPartners;
+    }
+    const int atoms = kPartners + 4, residues = 70;
+    std::vector<float> unlimited(residues + 1), limited(residues + 1);
+    compute_S2(table.data(), unlimited.data(), atoms, residues);
+    const auto limited_run = [&] {
+        // The address space now in use, and room for little more.
+        std::ifstream statm("/proc/self/statm");
+        unsigned long pages = 0;
+        statm >> pages;
+        const rlim_t used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        const rlimit limit{used + (2u << 20), used + (2u << 20)};
+        setrlimit(RLIMIT_AS, &limit);
+        std::vector<std::string> notes;
+        OrderParameterOptions options;
+        options.notes = &notes;
+        compute_S2(table.data(), limited.data(), atoms, residues, options);
+        const bool same = std::memcmp(limited.data(), unlimited.data(), limited.size() * sizeof(float)) == 0;
+        for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
+        std::exit(same ? 0 : 3);
+    };
+    EXPECT_EXIT(limited_run(), ::testing::ExitedWithCode(0), "computed pair by pair instead \\(8e\\+05 pairings");
 }
 
 }  // namespace
