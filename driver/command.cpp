@@ -93,17 +93,21 @@ int run_command(const CommandLine& command)
         const SelectedStructure structure = select_structure(file, command.selection);
         const StoreTables store = run_structure(Source::text(file.name(), structure.records), run);
         if (!command.writeInput.empty())
-            write_output_file(command.writeInput.c_str(), [&](std::FILE* out) {
-                std::fwrite(structure.records.data(), 1, structure.records.size(), out);
-            });
+            write_output_file(
+                command.writeInput.c_str(),
+                [&](std::FILE* out) { std::fwrite(structure.records.data(), 1, structure.records.size(), out); },
+                OutputFiles::Reports::PathAndReason);
         if (!command.annotate.empty()) {
             const RowValues annotation = annotation_values(command, store);
-            write_output_file(command.annotate.c_str(), [&](std::FILE* out) {
-                if (mmcif)
-                    write_annotated_mmcif(out, structure.records, structure.modelStarts, annotation, "annotated");
-                else
-                    write_annotated_records(out, structure.records, structure.modelStarts, annotation);
-            });
+            write_output_file(
+                command.annotate.c_str(),
+                [&](std::FILE* out) {
+                    if (mmcif)
+                        write_annotated_mmcif(out, structure.records, structure.modelStarts, annotation, "annotated");
+                    else
+                        write_annotated_records(out, structure.records, structure.modelStarts, annotation);
+                },
+                OutputFiles::Reports::PathAndReason);
         }
         if (!command.quiet) {
             print_warnings(command.file, selected_structure_warnings(structure, command.selection));
@@ -114,11 +118,14 @@ int run_command(const CommandLine& command)
         if (!command.quiet) scan.emplace(file);
         const StoreTables store = run_structure(file, run);
         if (!command.writeInput.empty())
-            write_output_file(command.writeInput.c_str(), [&](std::FILE* out) { copy_atom_lines(file, out); });
+            write_output_file(
+                command.writeInput.c_str(), [&](std::FILE* out) { copy_atom_lines(file, out); },
+                OutputFiles::Reports::PathAndReason);
         if (!command.annotate.empty()) {
             const RowValues annotation = annotation_values(command, store);
-            write_output_file(command.annotate.c_str(),
-                              [&](std::FILE* out) { copy_annotated_lines(file, out, annotation); });
+            write_output_file(
+                command.annotate.c_str(), [&](std::FILE* out) { copy_annotated_lines(file, out, annotation); },
+                OutputFiles::Reports::PathAndReason);
         }
         if (scan) print_warnings(command.file, scan->warnings());
         if (!command.quiet) print_warnings(command.file, runWarnings);

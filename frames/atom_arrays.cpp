@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "input/atom_records.h"
 #include "input/input_format.h"
@@ -117,6 +118,15 @@ ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selec
         const std::string element = atoms.elements.empty() || trimmed(atoms.elements[i]).empty()
                                         ? guessed_element(atomName, residueName)
                                         : trimmed(atoms.elements[i]);
+        // A record is one line of printable characters: a line feed in a
+        // name would split it, a NUL would end it.
+        for (const auto& [what, text] : {std::pair{"atom name", &atomName}, std::pair{"residue name", &residueName},
+                                         std::pair{"chain", &atomChain}, std::pair{"element", &element}})
+            for (const char c : *text)
+                if (c < ' ' || c > '~')
+                    invalid(std::string(what) + " of atom " + std::to_string(i) +
+                            " holds a character that a PDB record cannot hold (code " +
+                            std::to_string(static_cast<unsigned char>(c)) + ")");
 
         char line[81];
         std::memset(line, ' ', 80);

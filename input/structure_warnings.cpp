@@ -1,5 +1,6 @@
 #include "input/structure_warnings.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -41,6 +42,10 @@ private:
     std::size_t length_;
 };
 
+// No molecule reaches 10,000 A from the origin of its coordinates (the PDB's
+// columns hold up to 99,999.999, which a crystal's unit cell never needs).
+constexpr float kLargestPhysicalCoordinate = 1.0e4f;
+
 // What a scan over the records that the passes read finds. Everything is
 // counted in fixed storage: the only allocations are the growth of the
 // table of residue numbers and the messages at the end.
@@ -67,6 +72,16 @@ public:
         c.copy(18, 4, resName);
         c.copy(23, 4, resNumText);
         c.copy(77, 2, element);
+        // Coordinates no structure has: beyond 10,000 A, or not numbers.
+        char coordinates[24];
+        for (int k = 0; k < 3; ++k) c.copy(31 + 8 * k, 8, coordinates + 8 * k);
+        for (int k = 0; k < 3; ++k) {
+            const float value = read_coordinate_field(coordinates + 8 * k, 8);
+            if (!(std::fabs(value) <= kLargestPhysicalCoordinate)) {
+                if (unphysicalAtoms_++ == 0) firstUnphysicalSerial_ = read_int_field(serial, 5);
+                break;
+            }
+        }
         const char chain = c[22], icode = c[27], altloc = c[17];
         const int resNum = read_int_field(resNumText, 4);
 
@@ -170,6 +185,8 @@ public:
             const std::string example(firstMisaligned_, 4);
             out.push_back(messages::format(text::kWarnMisalignedNames, misalignedNames_, example.c_str()));
         }
+        if (unphysicalAtoms_ > 0)
+            out.push_back(messages::format(text::kWarnUnphysicalCoordinates, unphysicalAtoms_, firstUnphysicalSerial_));
         return out;
     }
 
@@ -261,6 +278,8 @@ private:
     long proteinAtoms_ = 0, amideHn_ = 0, amideH_ = 0, amideMisaligned_ = 0;
     long alternateLocations_ = 0;
     long misalignedNames_ = 0;
+    long unphysicalAtoms_ = 0;
+    int firstUnphysicalSerial_ = 0;
     char firstMisaligned_[4] = {' ', ' ', ' ', ' '};
     long insertionResidues_ = 0, wideNumbers_ = 0;
     char firstWide_[6] = {};

@@ -296,6 +296,13 @@ PYBIND11_MODULE(_quelvar, m)
                     PyErr_SetString(PyExc_MemoryError, e.message().c_str());
                     return;
                 case FailureKind::File:
+                    // OSError(errno, message), as Python's own file errors.
+                    if (e.error_number() != 0) {
+                        py::object error = py::reinterpret_steal<py::object>(
+                            PyObject_CallFunction(PyExc_OSError, "is", e.error_number(), e.message().c_str()));
+                        if (error) PyErr_SetObject(PyExc_OSError, error.ptr());
+                        return;
+                    }
                     PyErr_SetString(PyExc_OSError, e.message().c_str());
                     return;
                 case FailureKind::Input:

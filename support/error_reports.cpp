@@ -1,5 +1,6 @@
 #include "support/error_reports.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,15 +10,20 @@
 
 namespace quelvar {
 
-void nerror(const char* message, FailureKind kind)
+void nerror(const char* message, FailureKind kind, int errorNumber)
 {
-    throw Failure(kind, std::string(messages::kRuntimeErrorFirst) + message + "\n" + messages::kExiting);
+    throw Failure(kind, std::string(messages::kRuntimeErrorFirst) + message + "\n" + messages::kExiting, 1,
+                  errorNumber);
 }
 
 void nerror_datei(const char* path)
 {
-    throw Failure(FailureKind::File, std::string(messages::kMissingFileFirst) +
-                                         messages::format(messages::kMissingFile, path) + messages::kExiting);
+    // The open that failed has just set errno.
+    const int errorNumber = errno;
+    throw Failure(
+        FailureKind::File,
+        std::string(messages::kMissingFileFirst) + messages::format(messages::kMissingFile, path) + messages::kExiting,
+        1, errorNumber);
 }
 
 std::FILE* DateiOeffnen(const char* path, const char* mode)
@@ -29,11 +35,13 @@ std::FILE* DateiOeffnen(const char* path, const char* mode)
 
 void close_output_file(std::FILE* stream, const char* path)
 {
+    int errorNumber = std::fflush(stream) != 0 ? errno : 0;
     const bool writeFailed = std::ferror(stream) != 0;
     const bool closeFailed = std::fclose(stream) != 0;
-    if (writeFailed || closeFailed) {
-        nerror(messages::format(messages::kWriteFailed, path).c_str(), FailureKind::File);
-    }
+    if (closeFailed && errorNumber == 0) errorNumber = errno;
+    if (writeFailed || closeFailed)
+        nerror(messages::format(messages::kWriteFailed, path).c_str(), FailureKind::File,
+               errorNumber != 0 ? errorNumber : EIO);
 }
 
 void KontrollMeldung(const char* message) { std::fprintf(stdout, "%s\n", message); }

@@ -8,7 +8,8 @@
 
 namespace quelvar {
 
-Failure::Failure(FailureKind kind, std::string text, int status) : kind_(kind), text_(std::move(text)), status_(status)
+Failure::Failure(FailureKind kind, std::string text, int status, int errorNumber)
+    : kind_(kind), text_(std::move(text)), status_(status), errorNumber_(errorNumber)
 {
 }
 

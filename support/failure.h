@@ -19,10 +19,12 @@ enum class FailureKind {
 
 class Failure : public std::exception {
 public:
-    Failure(FailureKind kind, std::string text, int status = 1);
+    Failure(FailureKind kind, std::string text, int status = 1, int errorNumber = 0);
 
     FailureKind kind() const { return kind_; }
     int status() const { return status_; }
+    // The system's error number of a file failure (errno), 0 where none.
+    int error_number() const { return errorNumber_; }
     // The bytes for standard error, exactly.
     const std::string& text() const { return text_; }
     // The text without its final line feeds, for a message shown elsewhere.
@@ -33,6 +35,7 @@ private:
     FailureKind kind_;
     std::string text_;
     int status_;
+    int errorNumber_;
 };
 
 // Throws a Failure of kind whose text is format filled in with printf's rules.

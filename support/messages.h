@@ -120,7 +120,8 @@ inline constexpr char kWarningLine[] = "WARNING> %s: %s\n";  // path, warning
 inline constexpr char kErrorLine[] = "ERROR> %s: %s\n";
 
 // Reasons of failures.
-inline constexpr char kCannotOpen[] = "cannot be opened: %s";  // the system's reason
+inline constexpr char kCannotOpen[] = "cannot be opened: %s";    // the system's reason
+inline constexpr char kCannotWrite[] = "cannot be written: %s";  // the system's reason
 inline constexpr char kNoModel[] = "no model %d in the file; its models are %s";
 inline constexpr char kNoModelOnlyOne[] = "no model %d in the file; its only model is %s";
 inline constexpr char kNoModelNoAtoms[] = "no model %d in the file; it has no ATOM records";
@@ -199,6 +200,11 @@ inline constexpr char kWarnLiteralFallback[] =
     "the contact sums of S2 could not have the memory of their fast computation and were computed pair by pair "
     "instead (%.3g pairings, some %.0f minutes): the same values; give the run more memory to have them in "
     "seconds";
+// Atoms beyond 10,000 A or at coordinates that are no numbers: how many,
+// the first one's serial number.
+inline constexpr char kWarnUnphysicalCoordinates[] =
+    "%ld atoms have coordinates beyond 10,000 A or that are not numbers (the first is atom %d): no structure is "
+    "that large, and the angles, couplings and S2 computed from them are meaningless";
 inline constexpr char kWarnMisalignedNames[] =
     "%ld atom names start in column 13 where the PDB puts them in column 14 (the first is \"%s\"): atoms so "
     "named, backbone atoms included, are not found; a run with a selection option realigns them";

@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 
 #include "support/error_reports.h"
+#include "support/failure.h"
 #include "support/messages.h"
 
 namespace quelvar {
@@ -50,6 +52,16 @@ mode_t new_file_mode()
 
 OutputFiles::~OutputFiles() { discard(); }
 
+void OutputFiles::cannot_create(const std::string& path, int errorNumber) const
+{
+    errno = errorNumber;
+    if (reports_ == Reports::MissingFile) nerror_datei(path.c_str());
+    throw Failure(FailureKind::File,
+                  messages::format(messages::kErrorLine, path.c_str(),
+                                   messages::format(messages::kCannotWrite, std::strerror(errorNumber)).c_str()),
+                  1, errorNumber);
+}
+
 std::FILE* OutputFiles::open(const std::string& path)
 {
     File file;
@@ -57,10 +69,11 @@ std::FILE* OutputFiles::open(const std::string& path)
     file.replaced = link_target(path);
     struct stat status {};
     const bool exists = ::stat(file.replaced.c_str(), &status) == 0;
-    if (exists && S_ISDIR(status.st_mode)) nerror_datei(path.c_str());
+    if (exists && S_ISDIR(status.st_mode)) cannot_create(path, EISDIR);
     if (exists && !S_ISREG(status.st_mode)) {
         // A device or a pipe: written as it stands.
-        file.stream = DateiOeffnen(path.c_str(), "w");
+        file.stream = std::fopen(path.c_str(), "w");
+        if (file.stream == nullptr) cannot_create(path, errno);
         files_.push_back(file);
         return file.stream;
     }
@@ -69,14 +82,15 @@ std::FILE* OutputFiles::open(const std::string& path)
     const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
     std::string pattern = file.replaced.substr(0, base) + "." + file.replaced.substr(base) + ".XXXXXX";
     const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) nerror_datei(path.c_str());
+    if (fd < 0) cannot_create(path, errno);
     file.temporary = pattern;
     ::fchmod(fd, exists ? (status.st_mode & 07777) : new_file_mode());
     file.stream = ::fdopen(fd, "w");
     if (file.stream == nullptr) {
+        const int errorNumber = errno;
         ::close(fd);
         ::unlink(pattern.c_str());
-        nerror_datei(path.c_str());
+        cannot_create(path, errorNumber);
     }
     files_.push_back(file);
     return file.stream;
@@ -108,7 +122,7 @@ void OutputFiles::commit()
         if (!file.temporary.empty()) ::utimensat(AT_FDCWD, file.temporary.c_str(), times, 0);
     for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
         if (file->temporary.empty()) continue;
-        if (::rename(file->temporary.c_str(), file->replaced.c_str()) != 0) nerror_datei(file->target.c_str());
+        if (::rename(file->temporary.c_str(), file->replaced.c_str()) != 0) cannot_create(file->target, errno);
         file->temporary.clear();
     }
     files_.clear();

@@ -27,15 +27,20 @@ namespace quelvar {
 
 class OutputFiles {
 public:
-    OutputFiles() = default;
+    // How a file that cannot be created is reported: the program's
+    // missing-file report (its tables), or "ERROR> PATH: cannot be written:
+    // REASON" (the files of an option such as --write-input).
+    enum class Reports { MissingFile, PathAndReason };
+
+    explicit OutputFiles(Reports reports = Reports::MissingFile) : reports_(reports) {}
     ~OutputFiles();
     OutputFiles(const OutputFiles&) = delete;
     OutputFiles& operator=(const OutputFiles&) = delete;
 
     // A stream that writes the file of path, which the set replaces at
     // commit(). A file that cannot be created there (a missing or
-    // unwritable folder, a path that names a folder) fails with the
-    // missing-file report for path, as DateiOeffnen does.
+    // unwritable folder, a path that names a folder) fails as reports says
+    // (by default the missing-file report for path, as DateiOeffnen does).
     std::FILE* open(const std::string& path);
 
     // Closes a stream of open() and makes sure everything reached the file:
@@ -56,15 +61,17 @@ private:
     };
     File& file_of(std::FILE* stream);
     void discard() noexcept;
+    [[noreturn]] void cannot_create(const std::string& path, int errorNumber) const;
 
+    Reports reports_;
     std::vector<File> files_;
 };
 
 // One file written whole: open, write(stream), close and commit.
 template <typename Write>
-void write_output_file(const char* path, Write write)
+void write_output_file(const char* path, Write write, OutputFiles::Reports reports = OutputFiles::Reports::MissingFile)
 {
-    OutputFiles files;
+    OutputFiles files(reports);
     std::FILE* stream = files.open(path);
     write(stream);
     files.close(stream);

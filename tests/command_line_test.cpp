@@ -110,6 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Options and the file in any order; -o puts both tables into the folder
 // and nothing into the working directory; the tables are the classic ones.
+// Files of options that cannot be written say where and why.
+TEST(CommandLine, WriteInputIntoAFolderSaysWhy)
+{
+    TempDir dir;
+    testing::write_file(dir / "in.pdb", testing::atom_line(1, " CA ", "ALA", 1, 0, 0, 0));
+    std::filesystem::create_directory(dir / "folder");
+    const auto run = run_quelvar(dir.path(), {"--write-input", "folder", "in.pdb"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "ERROR> folder: cannot be written: Is a directory\n");
+}
+
 TEST(OutputFolder, BothTablesInTheFolderInAnyOrder)
 {
     TempDir dir;

@@ -1030,5 +1030,26 @@ TEST(Warnings, InlineStructures)
     EXPECT_NE(selected[0].find("1 atoms of other conformers"), std::string::npos);
 }
 
+// Coordinates that no structure has (beyond 10,000 A, or not numbers) are
+// named, in the classic scan and in a selected run alike; 9,999.999 is not.
+TEST(Warnings, CoordinatesNoStructureHas)
+{
+    TempDir dir;
+    const fs::path path = dir / "far.pdb";
+    write_file(path,
+               "ATOM      1  N   ALA A   1    9999.999   0.000   0.000\n"
+               "ATOM      2  CA  ALA A   1       1e30   0.000   0.000\n"
+               "ATOM      3  C   ALA A   1       0.000     nan   0.000\n"
+               "ATOM      4  O   ALA A   1       0.000   0.000-10000.5\n");
+    for (const Selection& selection : {Selection{}, pdb_names()}) {
+        const std::vector<std::string> warnings = structure_warnings(Source::file(path), selection);
+        ASSERT_FALSE(warnings.empty());
+        EXPECT_NE(warnings.back().find("3 atoms have coordinates beyond 10,000 A or that are not numbers (the first "
+                                       "is atom 2)"),
+                  std::string::npos)
+            << warnings.back();
+    }
+}
+
 }  // namespace
 }  // namespace quelvar

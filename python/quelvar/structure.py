@@ -92,8 +92,14 @@ class Structure:
         program reads it with the same options. Its frame() computes the
         file's own coordinates."""
         path = os.fspath(path)
+        if isinstance(path, bytes):
+            path = os.fsdecode(path)
+        if "\0" in path:
+            raise ValueError(f"path {path!r} holds a NUL character, which no file name can")
         if model is not None:
             model = _whole_number(model, "model")
+            if not -(2**31) <= model < 2**31:
+                raise ValueError(f"model {model} is out of range: model numbers are whole numbers below 2**31")
         native = _quelvar.Structure.from_file(path, model, _chain(chain), bool(protein_only), hydrogen_names)
         structure = cls(native, path)
         _warn(structure.warnings, path)

@@ -179,28 +179,75 @@ def _write(outputs, path, lines):
 
 def _read_moments(path):
     """({(residue, name): {quantity: (n, a, b)}} in file order, and the
-    reference (CA count, spread)) of a moments.tsv file."""
+    reference (CA count, spread)) of a moments.tsv file. Every field is
+    checked: a count that is not a whole number from 0, a moment that is not
+    a finite number where the count asks for one, a quantity quelvar-traj
+    does not write, or a quantity twice, is refused with its line."""
     table = {}
     reference = None
+    known = set(QUANTITIES + BOND_COMPONENTS)
     with open(path) as lines:
         if tuple(next(lines, "").rstrip("\n").split("\t")) != MOMENT_COLUMNS:
             raise ValueError(f"{path}: not a moments.tsv file of quelvar-traj")
-        for line in lines:
-            resid, name, quantity, n, *fields = line.rstrip("\n").split("\t")
-            a, b = fields[2:] if statistics.is_angle(quantity) else fields[:2]
-            value = (lambda text: np.nan if text == "NA" else float(text))
+        for number, line in enumerate(lines, start=2):
+            where = f"{path} line {number}"
+            fields = line.rstrip("\n").split("\t")
+            if len(fields) != len(MOMENT_COLUMNS):
+                raise ValueError(f"{where}: {len(fields)} fields where moments.tsv has {len(MOMENT_COLUMNS)}")
+            resid, name, quantity, count = fields[:4]
             if quantity == REFERENCE:
-                reference = (int(n), value(a))
+                reference = (_whole(count, where, "the CA count"), _moment(fields[4], where, "the spread"))
                 continue
-            table.setdefault((int(resid), name), {})[quantity] = (int(n), value(a), value(b))
+            if quantity not in known:
+                raise ValueError(f"{where}: quantity {quantity!r} is none quelvar-traj writes")
+            n = _whole(count, where, "the count n")
+            texts = fields[6:8] if statistics.is_angle(quantity) else fields[4:6]
+            a, b = (_moment(text, where, column, n > 0) for text, column in zip(texts, ("mean", "second moment")))
+            if not statistics.is_angle(quantity) and n > 0 and b < 0:
+                raise ValueError(f"{where}: a sum of squared deviations below 0 ({texts[1]})")
+            moments = table.setdefault((_whole(resid, where, "the residue number"), name), {})
+            if quantity in moments:
+                raise ValueError(f"{where}: {quantity} of residue {resid} a second time")
+            moments[quantity] = (n, a, b)
     if reference is None:
         raise ValueError(f"{path}: a moments.tsv file without the reference of {nh_order.NAME} (an older quelvar-traj)")
+    for (resid, _), moments in table.items():
+        missing = [q for q in QUANTITIES + BOND_COMPONENTS if q not in moments]
+        if missing:
+            raise ValueError(f"{path}: residue {resid} has no moments of {', '.join(missing)}")
     return table, reference
+
+
+def _whole(text, where, what):
+    try:
+        value = int(text)
+    except ValueError:
+        raise ValueError(f"{where}: {what} {text!r} is not a whole number") from None
+    if value < 0:
+        raise ValueError(f"{where}: {what} {text} is below 0")
+    return value
+
+
+def _moment(text, where, what, required=True):
+    """A moment: a finite number, or NA where no value is counted."""
+    if text == "NA" and not required:
+        return np.nan
+    try:
+        value = float(text)
+    except ValueError:
+        value = math.nan
+    if not math.isfinite(value):
+        raise ValueError(f"{where}: {what} {text!r} is not a finite number")
+    return value
 
 
 def combine_moments(paths, output_dir):
     """summary.tsv and moments.tsv of runs over parts of one trajectory,
     from their moments.tsv files."""
+    for k, path in enumerate(paths):
+        for other in paths[:k]:
+            if os.path.samefile(path, other):
+                raise ValueError(f"{path} is given twice: each part of the trajectory counts once")
     read = [_read_moments(path) for path in paths]
     tables = [table for table, _ in read]
     residues = list(tables[0])

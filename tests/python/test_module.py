@@ -2,6 +2,7 @@
 exceptions with the program's message (never the end of the process), and
 threads."""
 
+import errno
 import os
 import subprocess
 import sys
@@ -73,6 +74,10 @@ def test_result_layout_and_nan_rules(data):
         (lambda d: quelvar.predict(d / "1d3z.pdb", chain="Q"), ValueError, "no chain 'Q'"),
         (lambda d: quelvar.predict(d / "ubq.pdb", hydrogen_names="iupac"), ValueError, "hydrogen_names"),
         (lambda d: quelvar.predict(d / "ubq.pdb", model="1"), TypeError, "model must be a whole number"),
+        (lambda d: quelvar.predict(d / "ubq.pdb", model=2**31), ValueError, "model 2147483648 is out of range"),
+        (lambda d: quelvar.predict(str(d / "ubq.pdb") + "\0.pdb"), ValueError, "holds a NUL character"),
+        (lambda d: quelvar.predict_arrays(["N\nX"], ["ALA"], [1], [[0, 0, 0]]), ValueError, "(code 10)"),
+        (lambda d: quelvar.predict_arrays(["N"], ["AL\0"], [1], [[0, 0, 0]]), ValueError, "(code 0)"),
         (lambda d: quelvar.predict(d / "ubq.pdb", threads=0), ValueError, "threads must be at least 1"),
         (lambda d: quelvar.Structure.from_file(d / "ubq.pdb").frame(sums="fastest"), ValueError, "sums must be"),
         (lambda d: quelvar.Structure.from_file(d / "ubq.pdb").frame(np.zeros((1231, 3))), ValueError, "from a file"),
@@ -113,6 +118,13 @@ def test_messages_are_the_programs(data, tmp_path):
     with pytest.raises(OSError) as raised:
         quelvar.predict(data / "ubq.pdb").write(tmp_path / "no such folder")
     assert "run-time errror..." in str(raised.value) and "There is no such file!" in str(raised.value)
+    assert raised.value.errno == errno.ENOENT
+    # A full disk: the system's error number, not only the program's words.
+    (tmp_path / "full").mkdir()
+    (tmp_path / "full" / "Jc_pred.tab").symlink_to("/dev/full")
+    with pytest.raises(OSError) as raised:
+        quelvar.predict(data / "ubq.pdb").write(tmp_path / "full")
+    assert raised.value.errno == errno.ENOSPC and "Error writing file" in str(raised.value)
 
 
 def test_memory_exhaustion_is_a_memory_error(tmp_path):

@@ -80,6 +80,36 @@ def test_tables_hold_the_analysis_values(md, tmp_path):
     assert not (tmp_path / "moments.tsv").exists()
 
 
+def test_combine_refuses_moments_that_are_not(md, tmp_path):
+    top, xtc = md / "ubq_md_top.pdb", md / "ubq_md.xtc"
+    assert traj(top, xtc, "--hydrogen-names", "pdb", "--moments", "-q", "--stop", "20", "-o", tmp_path).returncode == 0
+    good = (tmp_path / "moments.tsv").read_text().splitlines(keepends=True)
+    linear = next(i for i, line in enumerate(good) if "\t3J-HnHa\t20\t" in line)
+
+    def edited(field, value, row=linear):
+        fields = good[row].rstrip("\n").split("\t")
+        fields[field] = value
+        return good[:row] + ["\t".join(fields) + "\n"] + good[row + 1 :]
+
+    cases = [
+        (edited(3, "-5"), "the count n -5 is below 0"),
+        (edited(3, "2.5"), "the count n '2.5' is not a whole number"),
+        (edited(5, "nan"), "second moment 'nan' is not a finite number"),
+        (edited(5, "-1.0"), "a sum of squared deviations below 0"),
+        (edited(2, "4J-HnHa"), "quantity '4J-HnHa' is none quelvar-traj writes"),
+        (good + [good[linear]], "3J-HnHa of residue"),
+    ]
+    for index, (lines, message) in enumerate(cases):
+        path = tmp_path / f"bad{index}.tsv"
+        path.write_text("".join(lines))
+        done = traj("--combine", path, "-o", tmp_path / f"out{index}")
+        assert done.returncode == 1 and message in done.stderr, (message, done.stderr)
+        assert "Traceback" not in done.stderr
+    # The same part twice would count its frames twice.
+    done = traj("--combine", tmp_path / "moments.tsv", tmp_path / "moments.tsv", "-o", tmp_path / "twice")
+    assert done.returncode == 1 and "is given twice" in done.stderr
+
+
 def test_parts_combine_into_the_whole(md, tmp_path):
     top, xtc = md / "ubq_md_top.pdb", md / "ubq_md.xtc"
     common = ["--hydrogen-names", "pdb", "--moments", "-q"]
