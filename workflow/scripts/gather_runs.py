@@ -56,6 +56,22 @@ def write_residue_table(runs, path):
                 table.write("\t".join(fields) + "\n")
 
 
+def concatenate_tables(paths, path):
+    """One table of the rows of several with the same header, in order."""
+    header = None
+    with open(path, "w", encoding="ascii", errors="replace", newline="\n") as table:
+        for part in paths:
+            with open(part, encoding="ascii", errors="replace", newline="\n") as stream:
+                first = stream.readline()
+                if header is None:
+                    header = first
+                    table.write(header)
+                elif first != header:
+                    raise ValueError(f"{part}: its columns are not those of {paths[0]}")
+                for line in stream:
+                    table.write(line)
+
+
 def text_or_na(value):
     return NA if value is None else str(value)
 
