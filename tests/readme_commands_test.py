@@ -10,7 +10,9 @@ the top folder of the copy, each command line checked for status 0.
 What a reader's machine does that this one must not or cannot is listed
 below, each with its reason: building (the test reuses the build folder it
 was given, linked in place of the folder the README builds), commands that
-need root or a cluster, the test command itself. Commands that need a tool
+need root, a cluster or a pip installation (CI runs the cluster commands on
+a one-node SLURM, .ci/slurm_check.sh, and pip in a virtual environment,
+.ci/pip_check.sh), the test command itself. Commands that need a tool
 that is missing here are skipped with the tool named.
 
 Usage: readme_commands_test.py SOURCE_DIR BUILD_DIR SHARED_DIR

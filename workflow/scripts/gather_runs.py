@@ -7,7 +7,8 @@ own (None otherwise), and the folder that holds the run's "Jc_pred.tab" and
 
 residues.tsv, one row per run and residue (a residue number that no atom
 carries has no row), in the order of the runs given and then of the residue
-numbers:
+numbers (the workflow writes the rows of each structure on their own and
+concatenates these tables):
     structure  model  chain  residue  name  3J-HnHa 1J-CaHa 2J-CoCb 1J-CaCb
     1J-NCa  Phi Psi Ome Theta  S2
 The numbers are the text of the two files as Quelvar wrote them, where they
