@@ -65,8 +65,12 @@ started=()
 stop_cluster() {
   local status=$?
   set +e
-  if [ -f "$work/slurm/slurmctld.pid" ]; then
+  if [ -f "$work/slurm/slurmctld.pid" ]; then  # no job outlives the cluster
     squeue -h -o %i 2>/dev/null | xargs -r scancel 2>/dev/null
+    for _ in $(seq 100); do
+      [ -z "$(squeue -h -o %i 2>/dev/null)" ] && break
+      sleep 0.2
+    done
   fi
   for daemon in slurmd slurmctld munged; do
     local pidfile=$work/slurm/$daemon.pid
@@ -130,6 +134,7 @@ TaskPlugin=task/none
 SelectType=select/cons_tres
 SelectTypeParameters=CR_Core_Memory
 ReturnToService=2
+KillWait=5
 AccountingStorageType=accounting_storage/none
 JobAcctGatherType=jobacct_gather/none
 $node NodeAddr=127.0.0.1
@@ -264,15 +269,16 @@ grep -E "^SLURM job [0-9]+ .* cannot start: pending with reason" "$too_big/run.l
 
 echo "== an interrupted snakemake cancels its jobs"
 interrupted=$(make_tree interrupted ubq.pdb)
-set -m  # a job of its own, where SIGINT is not ignored
-(cd "$interrupted" && exec bash -c "$settings"$'\n'"exec $slow_line") >"$interrupted/run.log" 2>&1 &
+# SIGINT as a terminal sends it (a script started in the background has it
+# ignored, and so would snakemake).
+(cd "$interrupted" && exec env --default-signal=INT bash -c "$settings"$'\n'"exec $slow_line") \
+  >"$interrupted/run.log" 2>&1 &
 runner=$!
-set +m
 running_job
 kill -INT $runner
 if wait $runner; then fail "the interrupted workflow succeeded"; fi
-for _ in $(seq 50); do
-  state=$(squeue -h -t all -j "$job" -o %T)
+for _ in $(seq 300); do  # until its processes have ended
+  state=$(scontrol -o show job "$job" | sed -n 's/.* JobState=\([A-Z_]*\) .*/\1/p')
   [ "$state" = CANCELLED ] && break
   sleep 0.2
 done
