@@ -10,7 +10,9 @@ the top folder of the copy, each command line checked for status 0.
 What a reader's machine does that this one must not or cannot is listed
 below, each with its reason: building (the test reuses the build folder it
 was given, linked in place of the folder the README builds), commands that
-need root or a cluster, the test command itself. Commands that need a tool
+need root, a cluster or a pip installation (CI runs the cluster commands on
+a one-node SLURM, .ci/slurm_check.sh, and pip in a virtual environment,
+.ci/pip_check.sh), the test command itself. Commands that need a tool
 that is missing here are skipped with the tool named.
 
 Usage: readme_commands_test.py SOURCE_DIR BUILD_DIR SHARED_DIR
@@ -34,10 +36,11 @@ README = os.path.join(SOURCE_DIR, "README.md")
 # the whole (joined) command line.
 SKIPPED = [
     (r"^\s*sudo\b", "needs root"),
-    (r"--profile\s+\S*sbatch", "submits jobs to a cluster through sbatch"),
+    (r"--profile\s+\S*sbatch", "submits jobs through sbatch: .ci/slurm_check.sh runs it on a one-node SLURM"),
     (r"^\s*snakemake\b.*\s--(cluster|slurm|drmaa|kubernetes)\b", "submits jobs to a cluster"),
     (r"^\s*cmake\s+--install\b(?!.*--prefix)", "installs into /usr/local"),
     (r"^\s*(\S*/)?apt(-get)?\s+install\b", "installs system packages"),
+    (r"\bpip3?\s+install\b", "builds and installs the Python package: .ci/pip_check.sh runs it in a virtual environment"),
     (r"(^|\s)(\./)?tests/run_all\.sh\b", "the test command itself: builds twice and runs this test"),
     (r"(^|\s)(\./)?\.ci/run\b", "installs packages and runs the test command, which runs this test"),
 ]
@@ -76,7 +79,8 @@ NEEDS = [
 ]
 
 # First words of command lines (beyond programs found on PATH and paths).
-COMMANDS = {"Quelvar", "quelvar-plot", "quelvar-traj", "snakemake", "cmake", "cd", "sudo", "man", "apt-get", "ctest"}
+COMMANDS = {"Quelvar", "quelvar-plot", "quelvar-traj", "snakemake", "cmake", "cd", "sudo", "man", "apt-get", "ctest",
+            "export", "pip"}
 
 
 def first_word(line):
@@ -224,7 +228,11 @@ class Extraction(unittest.TestCase):
             ("cmake --install build --prefix ~/.local", None),
             ("cmake --install build", "installs into /usr/local"),
             ("snakemake -s workflow/Snakefile --profile workflow/profiles/sbatch --config structures=pdbs",
-             "submits jobs to a cluster through sbatch"),
+             "submits jobs through sbatch: .ci/slurm_check.sh runs it on a one-node SLURM"),
+            ("export SBATCH_PARTITION=short SBATCH_TIMELIMIT=30", None),
+            ("pip install .", "builds and installs the Python package: .ci/pip_check.sh runs it in a virtual environment"),
+            ("python3 -m venv --system-site-packages ~/env && ~/env/bin/pip install --no-build-isolation .",
+             "builds and installs the Python package: .ci/pip_check.sh runs it in a virtual environment"),
             ("snakemake -s workflow/Snakefile --slurm -j 10", "submits jobs to a cluster"),
             ("sudo apt-get install python3-matplotlib", "needs root"),
             ("apt-get install snakemake", "installs system packages"),

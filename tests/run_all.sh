@@ -3,9 +3,13 @@
 # build under AddressSanitizer and UndefinedBehaviorSanitizer, where any
 # report ends the run with a failure. Used as is by CI.
 #
-# Build and test logs go to build*/quelvar-*.log and are printed only when
-# something fails; the run ends with a summary of both suites, every skipped
-# test with its reason, and the line "N passed, N failed, N skipped".
+# Every build is configured with the options it needs, whatever its cache
+# holds from an earlier configuration (the README's first command leaves
+# build/ without tests). Build and test logs go to build*/quelvar-*.log and
+# are printed only when something fails; the run ends with a summary of both
+# suites, every skipped test with its reason, and the line "N passed, N
+# failed, N skipped". A suite that runs no test, or a test that cannot be
+# run, fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +35,7 @@ build_and_test() {
   quietly "$dir/quelvar-build.log" cmake -S . -B "$dir" "$@"
   quietly "$dir/quelvar-build.log.2" cmake --build "$dir" -j "$jobs"
   echo "== $dir: tests"
+  rm -f "$dir/quelvar-tests.xml"
   local status=0
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --output-junit quelvar-tests.xml \
     >"$dir/quelvar-tests.log" 2>&1 || status=$?
@@ -40,8 +45,10 @@ build_and_test() {
   return 0
 }
 
-build_and_test build -DCMAKE_BUILD_TYPE=Release
+common=(-DQUELVAR_BUILD_TESTS=ON -DQUELVAR_FUZZ=OFF -DQUELVAR_EXTRA_WARNINGS=OFF)
+build_and_test build "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DQUELVAR_SANITIZE=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build_and_test build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_SANITIZE=ON -DQUELVAR_BUILD_BENCH=OFF
+  build_and_test build-sanitize "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_SANITIZE=ON \
+  -DQUELVAR_BUILD_BENCH=OFF
 
 /usr/bin/python3 tests/summarize.py release=build/quelvar-tests.xml sanitized=build-sanitize/quelvar-tests.xml

@@ -6,7 +6,12 @@
 Prints, per run, the tests passed, skipped and failed; every skipped test
 with its reason (the text after "Skipped" in its output, or the last line
 of a script that exited with 77); every failed test; and as its last line
-"N passed, N failed, N skipped" over all runs. Exits 1 if any test failed.
+"N passed, N failed, N skipped" over all runs (followed by "; no test ran
+in: LABEL" for a run that holds no test). A test counts as skipped
+only when it ran and said so (its skip return code or GoogleTest's skip
+line); one that could not be run (its program missing, say) has failed.
+Exits 1 if any test failed or a run holds no test at all (a build
+configured without its tests, say), naming that run.
 """
 
 import sys
@@ -29,22 +34,30 @@ def skip_reason(case):
 
 def main(arguments):
     totals = {"passed": 0, "failed": 0, "skipped": 0}
-    skips, failures, rows = [], [], []
+    skips, failures, rows, empty = [], [], [], []
     for argument in arguments:
         label, _, path = argument.partition("=")
         counts = {"passed": 0, "failed": 0, "skipped": 0}
         for case in ElementTree.parse(path).getroot().iter("testcase"):
             name = case.get("name")
             status = case.get("status", "")
+            skipped = case.find("skipped")
             if case.find("failure") is not None or case.find("error") is not None or status == "fail":
                 counts["failed"] += 1
                 failures.append(f"{label}: {name}")
-            elif case.find("skipped") is not None or status in ("skipped", "notrun", "disabled"):
+            elif skipped is not None and not skipped.get("message", "").startswith("SKIP_"):
+                # ctest's "Not Run": the test never ran (no program, a missing
+                # file or fixture), which ctest itself counts as a failure.
+                counts["failed"] += 1
+                failures.append(f"{label}: {name}: not run: {skipped.get('message', '')}")
+            elif skipped is not None or status in ("skipped", "notrun", "disabled"):
                 counts["skipped"] += 1
                 skips.append(f"{label}: {name}: {skip_reason(case)}")
             else:
                 counts["passed"] += 1
         rows.append((label, counts))
+        if not any(counts.values()):
+            empty.append(label)
         for key in totals:
             totals[key] += counts[key]
 
@@ -60,8 +73,11 @@ def main(arguments):
         print("failed:")
         for line in failures:
             print("  " + line)
-    print(f"{totals['passed']} passed, {totals['failed']} failed, {totals['skipped']} skipped")
-    return 1 if totals["failed"] else 0
+    for label in empty:
+        print(f"{label}: no test ran (is the build configured with its tests?)")
+    closing = f"{totals['passed']} passed, {totals['failed']} failed, {totals['skipped']} skipped"
+    print(closing + (f"; no test ran in: {', '.join(empty)}" if empty else ""))
+    return 1 if totals["failed"] or empty else 0
 
 
 if __name__ == "__main__":

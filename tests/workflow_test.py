@@ -11,6 +11,8 @@ Usage: workflow_test.py SOURCE_DIR QUELVAR SHARED_DIR
 
 import gzip
 import os
+import re
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -193,29 +195,46 @@ class Workflow(unittest.TestCase):
                 self.assertEqual([by_residue[residue][f"{quantity}_{s}"] for s in ("mean", "sd", "n")],
                                  ["NA", "NA", "0"])
 
-    def test_cluster_profile_submits_groups_of_runs(self):
-        # A stand-in for sbatch that runs the job script at once and records
-        # how it was called; the profile's submit command and limits reach it.
+    def test_cluster_profile_submits_one_job_per_structure(self):
+        # Stand-ins for sbatch and scontrol: sbatch runs the job script at
+        # once and records how it was called; scontrol tells the job's state
+        # from whether its script has ended and how. The profile's submit
+        # command, its job size and its status command reach them.
         bin_dir = os.path.join(self.dir, "bin")
+        jobs = os.path.join(self.dir, "jobs")
         os.makedirs(bin_dir)
+        os.makedirs(jobs)
         calls = os.path.join(self.dir, "sbatch-calls")
-        with open(os.path.join(bin_dir, "sbatch"), "w") as stream:
-            stream.write(f'#!/bin/sh\necho "$@" >> {calls}\n'
-                         'for script; do :; done\nsh "$script" >/dev/null 2>&1 &\necho "Submitted batch job $!"\n')
-        os.chmod(os.path.join(bin_dir, "sbatch"), 0o755)
+        scripts = {
+            "sbatch": f'echo "$@" >> {calls}\nfor script; do :; done\n'
+                      f'id=$(($(cat {jobs}/count 2>/dev/null || echo 0) + 1)); echo $id > {jobs}/count\n'
+                      f'(sh "$script" >/dev/null 2>&1; echo $? > {jobs}/$id.tmp; mv {jobs}/$id.tmp {jobs}/$id) &\n'
+                      'echo "$id"\n',
+            "scontrol": f'id=$4\nif [ ! -f {jobs}/$id ]; then echo "JobId=$id JobState=RUNNING Reason=None"\n'
+                        f'elif [ "$(cat {jobs}/$id)" = 0 ]; then echo "JobId=$id JobState=COMPLETED ExitCode=0:0"\n'
+                        f'else echo "JobId=$id JobState=FAILED ExitCode=$(cat {jobs}/$id):0"; fi\n',
+        }
+        for name, body in scripts.items():
+            with open(os.path.join(bin_dir, name), "w") as stream:
+                stream.write("#!/bin/sh\n" + body)
+            os.chmod(os.path.join(bin_dir, name), 0o755)
         # CI=true makes Snakemake poll submitted jobs every second instead of every ten.
         environment = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], CI="true")
         command = ["snakemake", "-s", SNAKEFILE, "-d", self.dir, "-q",
                    "--profile", os.path.join(SOURCE_DIR, "workflow", "profiles", "sbatch"),
-                   "--config", f"quelvar={QUELVAR}", "structures=structures", "results=cluster"]
+                   "--config", f"quelvar={QUELVAR}", "structures=structures", "results=cluster", "split_models=true"]
         run = subprocess.run(command, capture_output=True, text=True, timeout=300, env=environment)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         with open(calls) as stream:
             submissions = stream.read().splitlines()
-        self.assertEqual(len(submissions), 1)  # the four runs form one group
-        self.assertIn("--cpus-per-task=4 --mem=4000", submissions[0])
-        self.assertEqual(read_tsv(os.path.join(self.dir, "cluster", "residues.tsv")),
-                         read_tsv(os.path.join(self.dir, "whole", "residues.tsv")))
+        # One job per structure: the 24 models of the ensemble side by side
+        # on the profile's 2 CPUs and 2,000 MB, the others one run each.
+        sizes = sorted(re.search(r"--cpus-per-task=(\d+) --mem=(\d+)", line).groups() for line in submissions)
+        self.assertEqual(sizes, [("1", "1000")] * 3 + [("2", "2000")])
+        for table in ("residues.tsv", "ensembles.tsv"):
+            with self.subTest(table):
+                self.assertEqual(read_tsv(os.path.join(self.dir, "cluster", table)),
+                                 read_tsv(os.path.join(self.dir, "split", table)))
 
     def test_folder_without_structures_is_refused(self):
         os.makedirs(os.path.join(self.dir, "nothing"), exist_ok=True)
@@ -223,6 +242,90 @@ class Workflow(unittest.TestCase):
         self.assertNotEqual(run.returncode, 0)
         self.assertIn("no .pdb, .ent, .pdb.gz or .ent.gz file (nor .cif, .mmcif) in 'nothing'", run.stdout + run.stderr)
 
+
+class ClusterStatus(unittest.TestCase):
+    """The profile's status command against stand-ins for scontrol, sacct and
+    scancel: every way a job can end, and a controller that does not answer."""
+
+    STATUS = os.path.join(SOURCE_DIR, "workflow", "profiles", "sbatch", "status.py")
+    UNKNOWN = "slurm_load_jobs error: Invalid job id specified"
+    NO_ACCOUNTING = "Slurm accounting storage is disabled"
+
+    def status(self, scontrol, sacct=NO_ACCOUNTING, jobid="42"):
+        """status.py's (status, output, error, scancel's arguments); scontrol
+        and sacct are their output, or their error message (which makes
+        them fail) where it is one of the class's messages or says so."""
+        with tempfile.TemporaryDirectory() as folder:
+            for name, text in (("scontrol", scontrol), ("sacct", sacct), ("scancel", "")):
+                failing = text in (self.UNKNOWN, self.NO_ACCOUNTING) or text.startswith("error:")
+                body = (f"printf '%s\\n' \"$*\" >> {folder}/{name}.calls\n"
+                        + (f"echo {shlex.quote(text)} >&2; exit 1\n" if failing else f"printf '%s\\n' {shlex.quote(text)}\n"))
+                with open(os.path.join(folder, name), "w") as stream:
+                    stream.write("#!/bin/sh\n" + body)
+                os.chmod(os.path.join(folder, name), 0o755)
+            environment = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"], QUELVAR_STATUS_PAUSE="0")
+            run = subprocess.run([sys.executable, self.STATUS, jobid], capture_output=True, text=True, env=environment)
+            calls = {}
+            for name in ("scontrol", "sacct", "scancel"):
+                path = os.path.join(folder, f"{name}.calls")
+                calls[name] = open(path).read().splitlines() if os.path.exists(path) else []
+            return run.returncode, run.stdout, run.stderr, calls
+
+    def test_states_of_a_job_the_controller_knows(self):
+        cases = [  # scontrol's line, status printed, text on standard error
+            ("JobId=42 JobName=quelvar-runs JobState=RUNNING Reason=None ExitCode=0:0", "running", ""),
+            ("JobId=42 JobState=PENDING Reason=Resources ExitCode=0:0", "running", ""),
+            ("JobId=42 JobState=PENDING Reason=Priority ExitCode=0:0", "running", ""),
+            ("JobId=42 JobState=COMPLETING Reason=None ExitCode=0:0", "running", ""),
+            ("JobId=42 JobState=COMPLETED Reason=None ExitCode=0:0", "success", ""),
+            ("JobId=42 JobName=quelvar-runs JobState=FAILED Reason=NonZeroExitCode ExitCode=1:0 StdOut=/w/42.log",
+             "failed", "SLURM job 42 (quelvar-runs): FAILED, exit code 1:0, NonZeroExitCode; its log: /w/42.log"),
+            ("JobId=42 JobState=CANCELLED Reason=None ExitCode=0:15", "failed", "CANCELLED, exit code 0:15"),
+            ("JobId=42 JobState=TIMEOUT Reason=TimeLimit ExitCode=0:0", "failed", "TIMEOUT, TimeLimit"),
+            ("JobId=42 JobState=OUT_OF_MEMORY Reason=OutOfMemory ExitCode=0:125", "failed", "OUT_OF_MEMORY"),
+            ("JobId=42 JobState=NODE_FAIL Reason=NodeDown ExitCode=0:0", "failed", "NODE_FAIL"),
+            ("JobId=42 JobState=PREEMPTED Reason=None ExitCode=0:0", "failed", "PREEMPTED"),
+        ]
+        for line, expected, message in cases:
+            with self.subTest(line):
+                status, out, err, calls = self.status(line)
+                self.assertEqual((status, out), (0, expected + "\n"), err)
+                self.assertIn(message, err)
+                self.assertEqual(calls["scontrol"], ["-o show job 42"])
+                self.assertEqual(calls["sacct"], [])  # the controller's word suffices
+                self.assertEqual(calls["scancel"], [])
+
+    def test_a_job_that_can_never_start_is_cancelled_and_failed(self):
+        for reason in ("PartitionConfig", "BadConstraints", "PartitionTimeLimit", "InvalidAccount"):
+            with self.subTest(reason):
+                status, out, err, calls = self.status(f"JobId=42 JobState=PENDING Reason={reason} ExitCode=0:0")
+                self.assertEqual((status, out), (0, "failed\n"), err)
+                self.assertIn(f"SLURM job 42 cannot start: pending with reason {reason}", err)
+                self.assertEqual(calls["scancel"], ["42"])
+
+    def test_a_job_the_controller_has_forgotten(self):
+        cases = [  # sacct's line, status printed, text on standard error
+            ("42|COMPLETED|0:0|None", "success", ""),
+            ("42|CANCELLED by 0|0:15|None", "failed", "CANCELLED"),
+            ("42|TIMEOUT|0:0|TimeLimit", "failed", "TIMEOUT"),
+            ("42|FAILED|2:0|NonZeroExitCode", "failed", "exit code 2:0"),
+            ("", "failed", "unknown to SLURM"),  # accounting without the job
+            (self.NO_ACCOUNTING, "failed", "unknown to SLURM"),  # no accounting
+        ]
+        for line, expected, message in cases:
+            with self.subTest(line):
+                status, out, err, calls = self.status(self.UNKNOWN, line)
+                self.assertEqual((status, out), (0, expected + "\n"), err)
+                self.assertIn(message, err)
+                self.assertEqual(calls["sacct"], ["-n -P -X -j 42 --format=JobIDRaw,State,ExitCode,Reason"])
+
+    def test_the_job_id_of_a_cluster_and_a_controller_that_does_not_answer(self):
+        status, out, _, calls = self.status("JobId=42 JobState=COMPLETED ExitCode=0:0", jobid="42;other")
+        self.assertEqual((status, out, calls["scontrol"]), (0, "success\n", ["-o show job 42"]))
+        status, out, err, calls = self.status("error: Unable to contact slurm controller (connect failure)")
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("SLURM did not answer about job 42", err)
+        self.assertEqual(len(calls["scontrol"]), 12)  # asked again before giving up
 
 if __name__ == "__main__":
     if shutil.which("snakemake") is None:

@@ -7,7 +7,8 @@ own (None otherwise), and the folder that holds the run's "Jc_pred.tab" and
 
 residues.tsv, one row per run and residue (a residue number that no atom
 carries has no row), in the order of the runs given and then of the residue
-numbers:
+numbers (the workflow writes the rows of each structure on their own and
+concatenates these tables):
     structure  model  chain  residue  name  3J-HnHa 1J-CaHa 2J-CoCb 1J-CaCb
     1J-NCa  Phi Psi Ome Theta  S2
 The numbers are the text of the two files as Quelvar wrote them, where they
@@ -57,6 +58,23 @@ def write_residue_table(runs, path):
                 s2 = residue.value("S2")
                 fields.append(residue.s2_text.strip() if s2 is not None and quelvar_tables.is_value(s2) else NA)
                 table.write("\t".join(fields) + "\n")
+
+
+def concatenate_tables(paths, path):
+    """One table of the rows of several with the same header, in order."""
+    header = None
+    with quelvar_files.OutputSet() as outputs:
+        table = outputs.open(path)
+        for part in paths:
+            with open(part, encoding="ascii", errors="replace", newline="\n") as stream:
+                first = stream.readline()
+                if header is None:
+                    header = first
+                    table.write(header)
+                elif first != header:
+                    raise ValueError(f"{part}: its columns are not those of {paths[0]}")
+                for line in stream:
+                    table.write(line)
 
 
 def text_or_na(value):
