@@ -10,7 +10,7 @@ import re
 import sys
 from pathlib import Path
 
-CONVERSION = re.compile(r"%(?:-?\d*)(?:l|ll|z)?[sdfu]")
+CONVERSION = re.compile(r"%(?:-?\d*)(?:\.\d+)?(?:l|ll|z)?[sdfgu]")
 PLACEHOLDER = re.compile(r"'ID'|'A', 'B'|'\.\.\.'|'Jc_pred\.tab'|pdb/read_pdb\.cpp|\b(?:PATH|N|REASON|DIR)\b|\.\.\.|1-10")
 
 
