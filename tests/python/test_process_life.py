@@ -140,3 +140,8 @@ def test_quelvar_traj_honours_every_interrupt(tmp_path):
         assert "interrupted" in err
         assert {name: (out / name).read_bytes() for name in before} == before
         assert not [name for name in os.listdir(out) if name.startswith(".")]
+    # A run that fails (no frames in the range asked for) leaves them too.
+    failed = subprocess.run([TRAJ_COMMAND, str(top), str(xtc), "--hydrogen-names", "pdb", "-q", "--start", "9999",
+                             "-o", str(out)], capture_output=True, text=True)
+    assert failed.returncode == 1 and "no frames" in failed.stderr
+    assert {name: (out / name).read_bytes() for name in before} == before
