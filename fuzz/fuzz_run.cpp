@@ -9,7 +9,8 @@
 // reads it (PDB text as it stands, mmCIF by content through the input
 // layer). The rest is the file. Every successful run also computes the
 // warnings, of either kind, and its contact sums are checked against the
-// literal loop with every method and build of the engine.
+// literal loop with every method and build of the engine; after every run,
+// failed or not, no temporary file of the tables is left behind.
 
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -137,5 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const quelvar::Failure& failure) {
         if (failure.status() != 1) std::abort();
     }
+    // Tables are replaced whole or not at all: whatever the run did, no
+    // temporary file of theirs is left behind.
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string()[0] == '.') std::abort();
     return 0;
 }
