@@ -81,6 +81,8 @@ inline constexpr char kHelp[] =
     "      --hydrogen-names pdb|classic\n"
     "                          pdb: the current PDB name H is the amide hydrogen;\n"
     "                          classic (the default): only HN is\n"
+    "      --add-hydrogens     place the backbone hydrogens (HN, HA) that residues lack,\n"
+    "                          from their heavy atoms (crystal structures)\n"
     "      --write-input FILE  also write the ATOM records the run read, as a PDB file\n"
     "  -q, --quiet             no warnings\n"
     "  -h, --help              this text\n"
@@ -144,7 +146,7 @@ inline constexpr char kWarnPdbHydrogenNamesPerModel[] =
     "3J-HnHa and the amide part of S2 are missing or meaningless; read the file with --hydrogen-names pdb";
 inline constexpr char kWarnNoAmideHydrogens[] =
     "the protein has no amide hydrogens (\" HN \"): theta, 3J-HnHa and the amide part of S2 are missing or "
-    "meaningless; no option helps, add hydrogens to the structure";
+    "meaningless; place them with --add-hydrogens";
 inline constexpr char kWarnChainsShareNumbers[] =
     "chains %s share residue numbers: their residues are merged into common rows and torsions may join atoms "
     "of different chains; choose one chain with --chain";
@@ -177,6 +179,22 @@ inline constexpr char kWarnNonProteinShared[] = ", and %ld of them share a resid
 inline constexpr char kWarnGlycineSides[] =
     "%ld glycines have alpha hydrogens whose names stand for the other sides than their positions (%s): the one on "
     "the side where L-amino acids carry CB was read as \" HA1\", the alpha hydrogen of theta, the other as \" HA2\"";
+// --add-hydrogens: residues left without an amide hydrogen (how many,
+// why: the parts below joined by ", "; the first few residues), residues
+// whose backbone fits the ideal geometry badly, and placed amide hydrogens
+// beside ones the classic naming does not read.
+inline constexpr char kWarnNoPlacedAmideHydrogen[] =
+    "%ld residues get no amide hydrogen from --add-hydrogens (%s: %s): theta and 3J-HnHa are missing for them, and "
+    "their S2 has no amide term";
+inline constexpr char kNoPlacedAmideChainStarts[] = "%ld first in their chain";
+inline constexpr char kNoPlacedAmideBreaks[] = "%ld after a chain break, the C before more than 2.0 A from N";
+inline constexpr char kNoPlacedAmideMissingAtoms[] = "%ld without N, CA or the C before";
+inline constexpr char kWarnStrainedPlacement[] =
+    "%ld residues given hydrogens by --add-hydrogens have an N-CA-C angle outside 95-125 degrees (%s): their "
+    "hydrogens stand where ideal geometry puts them, which fits these residues less well";
+inline constexpr char kWarnPlacedBesidePdbNames[] =
+    "%ld residues have an amide hydrogen named \" H  \" (the current PDB name), which the classic naming does not "
+    "read: --add-hydrogens placed \" HN \" beside it; read the file's own with --hydrogen-names pdb";
 inline constexpr char kWarnMisalignedNames[] =
     "%ld atom names start in column 13 where the PDB puts them in column 14 (the first is \"%s\"): atoms so "
     "named, backbone atoms included, are not found; a run with a selection option realigns them";
