@@ -20,7 +20,10 @@
 #
 # Configuration (see trajectories.yaml):
 #     trajectories    entry -> {topology, trajectories: [...], and options:
-#                     hydrogen_names, chain, protein_only, select, step}
+#                     hydrogen_names, chain, protein_only, add_hydrogens,
+#                     select, step}
+#     add_hydrogens   true: --add-hydrogens for every entry that does not
+#                     say otherwise
 #     results         folder of the results (default: traj-results)
 #     chunk_frames    frames per job (default 0: one job per file)
 #     quelvar_traj    the quelvar-traj command (default: found on PATH)
@@ -78,6 +81,8 @@ def options_of(name):
         options += ["--chain", str(settings["chain"])]
     if str(settings.get("protein_only", False)).lower() in ("1", "true", "yes", "on"):
         options.append("--protein-only")
+    if str(settings.get("add_hydrogens", config.get("add_hydrogens", False))).lower() in ("1", "true", "yes", "on"):
+        options.append("--add-hydrogens")
     if settings.get("select"):
         options += ["--select", str(settings["select"])]
     return options
