@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -78,10 +79,49 @@ double backbone_angle(const Point& n, const Point& ca, const Point& c)
     return std::acos(dot(toN, toC)) * 180.0 / std::numbers::pi;
 }
 
+namespace {
+
+// The thousandths %8.3f prints for v: k, the nearest integer to the exact
+// v * 1000, ties to even, as the C library rounds the decimal it prints.
+// t = v * 1000 is rounded, but it lies on the same side of every
+// half-integer as the exact product unless it falls on one: then the
+// product's rounding error, exact by fma, decides. False where %8.3f needs
+// more than eight columns (or v is not finite).
+bool record_thousandths(double v, double& k)
+{
+    const double t = v * 1000.0;
+    k = std::nearbyint(t);
+    const double off = t - k;
+    if (off == 0.5 || off == -0.5) {
+        const double error = std::fma(v, 1000.0, -t);
+        if (off == 0.5 && error > 0.0) k += 1.0;
+        if (off == -0.5 && error < 0.0) k -= 1.0;
+    }
+    return k >= -999999.0 && k <= 9999999.0;  // "-999.999" to "9999.999"
+}
+
+}  // namespace
+
 void format_record_coordinate(double v, char out[8])
 {
-    // Three decimals fit from -999.999 to 9999.999; beyond, fewer decimals,
-    // then the exponent form, whichever first fits the eight columns.
+    double k;
+    if (record_thousandths(v, k)) {
+        // %8.3f of k / 1000, written from the right; the sign of a value
+        // that rounds to zero stays ("-0.000"), as printf keeps it.
+        long long digits = std::llabs(static_cast<long long>(k));
+        int at = 7;
+        for (int place = 0; place < 3; ++place, digits /= 10) out[at--] = static_cast<char>('0' + digits % 10);
+        out[at--] = '.';
+        do {
+            out[at--] = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        } while (digits > 0);
+        if (std::signbit(k)) out[at--] = '-';
+        while (at >= 0) out[at--] = ' ';
+        return;
+    }
+    // Beyond three decimals in eight columns: fewer decimals, then the
+    // exponent form, whichever first fits.
     static constexpr const char* kFormats[] = {"%8.3f", "%8.2f", "%8.1f", "%8.0f", "%8.1e", "%8.0e"};
     char text[64];
     for (const char* format : kFormats) {
@@ -96,20 +136,10 @@ void format_record_coordinate(double v, char out[8])
 
 float record_coordinate(double v)
 {
-    // %8.3f prints k / 1000 with k the nearest integer to the exact v * 1000,
-    // ties to even; the passes read that back as double(k / 1000), rounded
-    // to single precision. t = v * 1000 is rounded, but it lies on the same
-    // side of every half-integer as the exact product unless it falls on
-    // one: then the product's rounding error, exact by fma, decides.
-    const double t = v * 1000.0;
-    double k = std::nearbyint(t);
-    const double off = t - k;
-    if (off == 0.5 || off == -0.5) {
-        const double error = std::fma(v, 1000.0, -t);
-        if (off == 0.5 && error > 0.0) k += 1.0;
-        if (off == -0.5 && error < 0.0) k -= 1.0;
-    }
-    if (k >= -999999.0 && k <= 9999999.0) return static_cast<float>(k / 1000.0);  // eight columns with three decimals
+    // The passes read the text of k / 1000 back as double(k / 1000),
+    // rounded to single precision (read_coordinate_field).
+    double k;
+    if (record_thousandths(v, k)) return static_cast<float>(k / 1000.0);
     char field[8];
     format_record_coordinate(v, field);
     return read_coordinate_field(field, 8);

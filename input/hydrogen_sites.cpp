@@ -1,6 +1,7 @@
 #include "input/hydrogen_sites.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -62,6 +63,29 @@ struct Residue {
     int glycineOtherSide = 0;
 };
 
+// The four columns of an atom name as one number, to tell the names this
+// file looks for apart with one comparison each.
+constexpr std::uint32_t name_code(const char* name)
+{
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(name[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(name[3])) << 24;
+}
+constexpr std::uint32_t kNitrogenCode = name_code(kNitrogen);
+constexpr std::uint32_t kAlphaCarbonCode = name_code(kAlphaCarbon);
+constexpr std::uint32_t kCarbonylCarbonCode = name_code(kCarbonylCarbon);
+constexpr std::uint32_t kBetaCarbonCode = name_code(kBetaCarbon);
+constexpr std::uint32_t kAmideHydrogenCode = name_code(kAmideHydrogen);
+constexpr std::uint32_t kPdbAmideHydrogenCode = name_code(kPdbAmideHydrogen);
+
+// Whether two records belong to one residue (residue_key, without the
+// text).
+bool same_residue(const AtomRecord& a, const AtomRecord& b)
+{
+    return same_chain(a, b) && std::memcmp(a.resNum, b.resNum, 4) == 0 && a.icode == b.icode;
+}
+
 // Adds label to a warning's list of the first few residues, once.
 void note(std::unordered_set<std::string>& seen, std::string& shown, const std::string& label)
 {
@@ -76,34 +100,52 @@ HydrogenPlan plan_hydrogens(const std::vector<AtomRecord>& atoms, const std::vec
                             const Selection& selection, const std::function<Point(std::size_t)>& position,
                             HydrogenCoordinates coordinates)
 {
-    // The residues in the order of their first records.
+    // The residues in the order of their first records. A residue's
+    // records mostly follow each other: the map is asked only where the
+    // residue changes.
     std::vector<Residue> residues;
-    std::vector<std::size_t> residueOf(kept.size());
+    residues.reserve(kept.size() / 4 + 1);  // untouched room costs nothing; a copy on growth does
     {
         std::unordered_map<std::string, std::size_t> byKey;
+        std::size_t current = 0;
         for (std::size_t k = 0; k < kept.size(); ++k) {
-            const auto [entry, added] = byKey.try_emplace(residue_key(atoms[kept[k].index]), residues.size());
-            if (added) residues.push_back(Residue{k, {}, {}, {}, {}});
-            residueOf[k] = entry->second;
-            Residue& residue = residues[entry->second];
-            const std::string_view name(kept[k].name, 4);
-            if (name == kNitrogen) residue.n.found(k);
-            if (name == kAlphaCarbon) residue.ca.found(k);
-            if (name == kCarbonylCarbon) residue.c.found(k);
-            if (name == kBetaCarbon) residue.cb.found(k);
-            if (name == kAmideHydrogen) residue.amideHydrogen = true;
-            if (name == kPdbAmideHydrogen) residue.pdbAmideName = true;
-            if (name == kAlphaHydrogen || name == kGlycineAlphaHydrogen || name == kGlycineAlphaHydrogenOld)
-                residue.alphaHydrogen = true;
-            const NamedSide side = named_side(name);
-            if (side == NamedSide::CbSide) ++residue.glycineCbSide;
-            if (side == NamedSide::OtherSide) ++residue.glycineOtherSide;
+            const AtomRecord& atom = atoms[kept[k].index];
+            if (k == 0 || !same_residue(atoms[kept[k - 1].index], atom)) {
+                const auto [entry, added] = byKey.try_emplace(residue_key(atom), residues.size());
+                if (added) residues.push_back(Residue{k, {}, {}, {}, {}});
+                current = entry->second;
+            }
+            Residue& residue = residues[current];
+            const std::uint32_t name = name_code(kept[k].name);
+            if (name == kNitrogenCode) {
+                residue.n.found(k);
+            } else if (name == kAlphaCarbonCode) {
+                residue.ca.found(k);
+            } else if (name == kCarbonylCarbonCode) {
+                residue.c.found(k);
+            } else if (name == kBetaCarbonCode) {
+                residue.cb.found(k);
+            } else if (name == kAmideHydrogenCode) {
+                residue.amideHydrogen = true;
+            } else if (name == kPdbAmideHydrogenCode) {
+                residue.pdbAmideName = true;
+            } else if (kept[k].name[1] == 'H' || kept[k].name[0] == '1' || kept[k].name[0] == '2') {
+                const std::string_view text(kept[k].name, 4);
+                if (text == kAlphaHydrogen || text == kGlycineAlphaHydrogen || text == kGlycineAlphaHydrogenOld)
+                    residue.alphaHydrogen = true;
+                const NamedSide side = named_side(text);
+                if (side == NamedSide::CbSide) ++residue.glycineCbSide;
+                if (side == NamedSide::OtherSide) ++residue.glycineOtherSide;
+            }
         }
     }
 
     HydrogenPlan plan;
+    plan.sites.reserve(3 * residues.size());
     std::unordered_set<std::string> withoutAmide, strained, beside;
-    const auto at = [&](std::size_t k) { return position(k); };
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    Point previousC{};
+    std::size_t previousCRead = kNone;  // the residue whose C previousC holds
     for (std::size_t r = 0; r < residues.size(); ++r) {
         const Residue& residue = residues[r];
         const AtomRecord& first = atoms[kept[residue.first].index];
@@ -113,7 +155,17 @@ HydrogenPlan plan_hydrogens(const std::vector<AtomRecord>& atoms, const std::vec
         if (selection.chain && first.chain != *selection.chain) continue;
         const std::string_view resName = first.residue_name();
         const bool glycine = is_glycine_name(resName);
+        const bool backbone = residue.n.usable() && residue.ca.usable() && residue.c.usable();
         const std::size_t before = plan.sites.size();
+        // The coordinates of the residue's N, CA, C and CB, each read once
+        // (C also for the next residue's amide hydrogen).
+        Point n{}, ca{}, c{}, cb{};
+        if (position) {
+            if (residue.n.usable()) n = position(residue.n.index());
+            if (residue.ca.usable()) ca = position(residue.ca.index());
+            if (residue.c.usable()) c = position(residue.c.index());
+            if (residue.cb.usable()) cb = position(residue.cb.index());
+        }
 
         // The amide hydrogen.
         if (!residue.amideHydrogen && !is_proline_name(resName)) {
@@ -131,7 +183,8 @@ HydrogenPlan plan_hydrogens(const std::vector<AtomRecord>& atoms, const std::vec
                                   {0, 0, 0}};
                 bool bonded = true;
                 if (position) {
-                    const Point from[3] = {at(site.from[0]), at(site.from[1]), at(site.from[2])};
+                    const Point from[3] = {r > 0 && previousCRead == r - 1 ? previousC : position(previous->c.index()),
+                                           n, ca};
                     bonded = peptide_bonded(from[0], from[1]);
                     site.position = place_hydrogen(HydrogenKind::Amide, from);
                 }
@@ -141,43 +194,43 @@ HydrogenPlan plan_hydrogens(const std::vector<AtomRecord>& atoms, const std::vec
                     if (residue.pdbAmideName && beside.insert(residue_label(first)).second) ++plan.besidePdbNamed;
                 }
             }
-            if (why != nullptr && is_amino_acid_name(resName) && withoutAmide.count(residue_label(first)) == 0) {
-                ++(plan.withoutAmide.*why);
-                note(withoutAmide, plan.firstWithoutAmide, residue_label(first));
+            if (why != nullptr && is_amino_acid_name(resName)) {
+                const std::string label = residue_label(first);
+                if (withoutAmide.count(label) == 0) {
+                    ++(plan.withoutAmide.*why);
+                    note(withoutAmide, plan.firstWithoutAmide, label);
+                }
             }
         }
 
         // The alpha hydrogens.
-        if (residue.n.usable() && residue.ca.usable() && residue.c.usable()) {
-            const std::size_t backbone[3] = {residue.n.index(), residue.ca.index(), residue.c.index()};
-            const auto add = [&](HydrogenKind kind, bool withCb) {
-                HydrogenSite site{kind, residue.ca.index(), {backbone[0], backbone[1], backbone[2], 0}, {0, 0, 0}};
-                if (withCb) site.from[3] = residue.cb.index();
+        if (backbone) {
+            const auto add = [&](HydrogenKind kind) {
+                HydrogenSite site{
+                    kind, residue.ca.index(), {residue.n.index(), residue.ca.index(), residue.c.index(), 0}, {0, 0, 0}};
+                if (kind == HydrogenKind::Alpha) site.from[3] = residue.cb.index();
                 if (position) {
-                    Point from[4];
-                    for (int i = 0; i < heavy_atom_count(kind); ++i) from[i] = at(site.from[i]);
+                    const Point from[4] = {n, ca, c, cb};
                     site.position = place_hydrogen(kind, from);
                 }
                 plan.sites.push_back(site);
             };
             if (glycine) {
                 const int named = residue.glycineCbSide + residue.glycineOtherSide;
-                if (named == 0 || (named == 1 && residue.glycineOtherSide == 1))
-                    add(HydrogenKind::GlycineCbSide, false);
-                if (named == 0 || (named == 1 && residue.glycineCbSide == 1))
-                    add(HydrogenKind::GlycineOtherSide, false);
+                if (named == 0 || (named == 1 && residue.glycineOtherSide == 1)) add(HydrogenKind::GlycineCbSide);
+                if (named == 0 || (named == 1 && residue.glycineCbSide == 1)) add(HydrogenKind::GlycineOtherSide);
             } else if (!residue.alphaHydrogen) {
                 if (residue.cb.usable())
-                    add(HydrogenKind::Alpha, true);
+                    add(HydrogenKind::Alpha);
                 else if (residue.cb.at == 0)
-                    add(HydrogenKind::AlphaWithoutCb, false);
+                    add(HydrogenKind::AlphaWithoutCb);
             }
         }
 
         // A residue given hydrogens whose N-CA-C angle is far from
         // tetrahedral: named in a warning.
-        if (plan.sites.size() > before && position && residue.n.usable() && residue.ca.usable() && residue.c.usable()) {
-            const double angle = backbone_angle(at(residue.n.index()), at(residue.ca.index()), at(residue.c.index()));
+        if (plan.sites.size() > before && position && backbone) {
+            const double angle = backbone_angle(n, ca, c);
             if (!(angle >= kTetrahedralLow && angle <= kTetrahedralHigh)) {
                 const std::string label = residue_label(first);
                 if (strained.count(label) == 0) {
@@ -190,13 +243,16 @@ HydrogenPlan plan_hydrogens(const std::vector<AtomRecord>& atoms, const std::vec
                 }
             }
         }
+        previousC = c;
+        previousCRead = residue.c.usable() && position ? r : kNone;
     }
     plan.strained = static_cast<long>(strained.size());
 
     // In the order of the anchors (a residue's amide hydrogen may follow
     // its N after its alpha hydrogens' CA in the records).
-    std::stable_sort(plan.sites.begin(), plan.sites.end(),
-                     [](const HydrogenSite& a, const HydrogenSite& b) { return a.anchor < b.anchor; });
+    const auto byAnchor = [](const HydrogenSite& a, const HydrogenSite& b) { return a.anchor < b.anchor; };
+    if (!std::is_sorted(plan.sites.begin(), plan.sites.end(), byAnchor))
+        std::stable_sort(plan.sites.begin(), plan.sites.end(), byAnchor);
     return plan;
 }
 

@@ -213,9 +213,11 @@ void write_records(const std::vector<AtomRecord>& atoms, const std::vector<KeptA
     for (const KeptAtom& keep : kept)
         firstPlacedSerial = std::max<long long>(firstPlacedSerial, read_int_field(atoms[keep.index].serial, 5) + 1LL);
 
-    // The line of each kept record, counting the placed ones before it.
-    std::vector<std::size_t> lineOf(kept.size());
-    for (std::size_t k = 0, site = 0, line = 0; k < kept.size(); ++k) {
+    // For the frames, which place the hydrogens anew: the line of each kept
+    // record, counting the placed ones before it.
+    const bool everyFrame = sites == input::HydrogenCoordinates::EveryFrame;
+    std::vector<std::size_t> lineOf(everyFrame ? kept.size() : 0);
+    for (std::size_t k = 0, site = 0, line = 0; everyFrame && k < kept.size(); ++k) {
         lineOf[k] = line++;
         for (; site < hydrogens.sites.size() && hydrogens.sites[site].anchor == k; ++site) ++line;
     }
@@ -243,8 +245,12 @@ void write_records(const std::vector<AtomRecord>& atoms, const std::vector<KeptA
             if (!input::format_hybrid36(nextSerial, 5, serial))
                 fail(path, messages::format(messages::kSerialTooLarge, nextSerial));
             ++nextSerial;
-            if (sites == input::HydrogenCoordinates::EveryFrame) {
+            if (everyFrame) {
                 std::memcpy(coords, "   0.000   0.000   0.000", 24);
+                SelectedStructure::PlacedHydrogen& record = result.placedHydrogens.emplace_back();
+                record.kind = placed.kind;
+                record.line = lines;
+                for (int i = 0; i < input::heavy_atom_count(placed.kind); ++i) record.from[i] = lineOf[placed.from[i]];
             } else {
                 input::format_record_coordinate(placed.position.x, coords);
                 input::format_record_coordinate(placed.position.y, coords + 8);
@@ -252,10 +258,7 @@ void write_records(const std::vector<AtomRecord>& atoms, const std::vector<KeptA
             }
             put_record(result.records, serial, input::placed_name(placed.kind).data(), atom.residue, resNum, atom.icode,
                        coords, atom.occupancyB, " H");
-            SelectedStructure::PlacedHydrogen& record = result.placedHydrogens.emplace_back();
-            record.kind = placed.kind;
-            record.line = lines++;
-            for (int i = 0; i < input::heavy_atom_count(placed.kind); ++i) record.from[i] = lineOf[placed.from[i]];
+            ++lines;
         }
     }
 }

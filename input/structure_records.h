@@ -93,9 +93,10 @@ struct SelectedStructure {
     // had none to leave: --protein-only removed every record.
     std::string nothingLeft;
 
-    // --add-hydrogens: every hydrogen placed, as the line of its record
-    // and the lines of the heavy atoms it was placed from (in records,
-    // counted in lines; see hydrogen_placement.h for their order).
+    // --add-hydrogens for frames (HydrogenCoordinates::EveryFrame): every
+    // hydrogen written, as the line of its record and the lines of the
+    // heavy atoms it is placed from (in records, counted in lines; see
+    // hydrogen_placement.h for their order).
     struct PlacedHydrogen {
         input::HydrogenKind kind;
         std::size_t line;

@@ -38,7 +38,8 @@ float through_text(double v)
     return read_coordinate_field(field, 8);
 }
 
-// The number without text is the number of the text, bit for bit: on ties
+// The columns are printf's %8.3f where it fits, and the number without text
+// is the number of the text, bit for bit: on ties
 // of the decimal rounding (multiples of 1/16 that end in 5 in the fourth
 // decimal), next to them, at the ends of the eight columns, signed zeros,
 // values past the columns and values that are not finite, and on random
@@ -83,6 +84,10 @@ TEST(PlacedCoordinates, EqualTheirRecordsReadBack)
     for (int i = 0; i < 200000; ++i) values.insert(values.end(), {coordinate(random), small(random)});
 
     for (const double v : values) {
+        char columns[8], printed[16];
+        format_record_coordinate(v, columns);
+        if (std::snprintf(printed, sizeof printed, "%8.3f", v) == 8)
+            ASSERT_EQ(std::string(columns, 8), std::string(printed, 8)) << v;
         const float expected = through_text(v), got = record_coordinate(v);
         if (std::isnan(expected)) {
             EXPECT_TRUE(std::isnan(got)) << v;
