@@ -10,7 +10,8 @@
 //   in a fresh child of this process, as in a run, without and with the
 //   placement: the difference is the placement itself (finding the
 //   residues' atoms, the geometry, the placed records), set against the
-//   whole run with it, in wall-clock and in processor time;
+//   whole run with it, in wall-clock and in processor time (twice as many
+//   runs: they are short);
 // - the whole program as a process: with --hydrogen-names classic (the
 //   input layer, no placement), with --add-hydrogens as well, and with
 //   --hydrogen-names classic on the records --add-hydrogens writes (the
@@ -22,6 +23,7 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,32 +46,43 @@ using Clock = std::chrono::steady_clock;
 
 double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// The seconds work takes in a child of this process, as in a run of its
-// own: its memory is touched for the first time, as a run's is (the same
-// work repeated in one process reuses memory and hides that cost).
-double seconds_in_child(const std::function<void()>& work)
+struct Times {
+    double wall = 1e300, cpu = 1e300;  // best of the runs
+};
+
+double cpu_seconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// The wall-clock and processor seconds work takes in a child of this
+// process, as in a run of its own: its memory is touched for the first
+// time, as a run's is (the same work repeated in one process reuses memory
+// and hides that cost). The best of the calls so far is kept in times.
+void time_in_child(const std::function<void()>& work, Times& times)
 {
     int channel[2];
-    if (pipe(channel) != 0) return -1;
+    if (pipe(channel) != 0) return;
     std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
         const Clock::time_point start = Clock::now();
+        const double cpuStart = cpu_seconds();
         work();
-        const double seconds = seconds_since(start);
-        _exit(write(channel[1], &seconds, sizeof seconds) == sizeof seconds ? 0 : 1);
+        const double seconds[2] = {seconds_since(start), cpu_seconds() - cpuStart};
+        _exit(write(channel[1], seconds, sizeof seconds) == sizeof seconds ? 0 : 1);
     }
     close(channel[1]);
-    double seconds = -1;
-    if (pid < 0 || read(channel[0], &seconds, sizeof seconds) != sizeof seconds) seconds = -1;
+    double seconds[2];
+    const bool read = pid > 0 && ::read(channel[0], seconds, sizeof seconds) == sizeof seconds;
     close(channel[0]);
     if (pid > 0) waitpid(pid, nullptr, 0);
-    return seconds;
+    if (!read) return;
+    times.wall = std::min(times.wall, seconds[0]);
+    times.cpu = std::min(times.cpu, seconds[1]);
 }
-
-struct Times {
-    double wall = 1e300, cpu = 1e300;  // best of the runs
-};
 
 // Runs program with args in dir; its exit status (-1: it did not exit),
 // and its wall and processor seconds (all threads) into times.
@@ -166,10 +179,10 @@ int main(int argc, char** argv)
             return quelvar::select_structure_text(text, quelvar::InputFormat::Pdb, "in", selection).records.size();
         };
         const std::size_t records = layer(without) / 81, placed = layer(with) / 81 - records;
-        double layerWithout = 1e300, layerWith = 1e300;
-        for (int i = 0; i < repeat; ++i) {
-            layerWithout = std::min(layerWithout, seconds_in_child([&] { layer(without); }));
-            layerWith = std::min(layerWith, seconds_in_child([&] { layer(with); }));
+        Times layerWithout, layerWith;
+        for (int i = 0; i < 2 * repeat; ++i) {
+            time_in_child([&] { layer(without); }, layerWithout);
+            time_in_child([&] { layer(with); }, layerWith);
         }
 
         const fs::path dir = work / "hydrogen_bench_run";
@@ -184,11 +197,14 @@ int main(int argc, char** argv)
             timed_run(repeat, {"--hydrogen-names", "classic", "--add-hydrogens", input.string()}, dir);
         const Times runOfRecords = timed_run(repeat, {"--hydrogen-names", "classic", written.string()}, dir);
         const Times runWithout = timed_run(repeat, {"--hydrogen-names", "classic", input.string()}, dir);
-        const double placement = layerWith - layerWithout;
+        const double placement = layerWith.wall - layerWithout.wall;
+        const double placementCpu = layerWith.cpu - layerWithout.cpu;
         std::printf(
-            "| %s | %zu | %zu | %.1f / %.1f | %.1f | %.1f (%.1f) | %.1f%% (%.1f%%) | %.1f (%.1f) | %.1f (%.1f) |\n",
-            input.filename().c_str(), records, placed, 1e3 * layerWithout, 1e3 * layerWith, 1e3 * placement,
-            1e3 * runWith.wall, 1e3 * runWith.cpu, 100.0 * placement / runWith.wall, 100.0 * placement / runWith.cpu,
+            "| %s | %zu | %zu | %.1f / %.1f (%.1f / %.1f) | %.1f (%.1f) | %.1f (%.1f) | %.1f%% (%.1f%%) | %.1f "
+            "(%.1f) | %.1f (%.1f) |\n",
+            input.filename().c_str(), records, placed, 1e3 * layerWithout.wall, 1e3 * layerWith.wall,
+            1e3 * layerWithout.cpu, 1e3 * layerWith.cpu, 1e3 * placement, 1e3 * placementCpu, 1e3 * runWith.wall,
+            1e3 * runWith.cpu, 100.0 * placement / runWith.wall, 100.0 * placementCpu / runWith.cpu,
             1e3 * runOfRecords.wall, 1e3 * runOfRecords.cpu, 1e3 * runWithout.wall, 1e3 * runWithout.cpu);
     }
     return 0;

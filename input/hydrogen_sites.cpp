@@ -79,8 +79,7 @@ constexpr std::uint32_t kBetaCarbonCode = name_code(kBetaCarbon);
 constexpr std::uint32_t kAmideHydrogenCode = name_code(kAmideHydrogen);
 constexpr std::uint32_t kPdbAmideHydrogenCode = name_code(kPdbAmideHydrogen);
 
-// Whether two records belong to one residue (residue_key, without the
-// text).
+// Whether two records belong to one residue (as residue_key tells).
 bool same_residue(const AtomRecord& a, const AtomRecord& b)
 {
     return same_chain(a, b) && std::memcmp(a.resNum, b.resNum, 4) == 0 && a.icode == b.icode;
@@ -106,12 +105,26 @@ HydrogenPlan plan_hydrogens(const std::vector<AtomRecord>& atoms, const std::vec
     std::vector<Residue> residues;
     residues.reserve(kept.size() / 4 + 1);  // untouched room costs nothing; a copy on growth does
     {
-        std::unordered_map<std::string, std::size_t> byKey;
+        // Residues by one of their records, told apart as residue_key tells
+        // them apart, without making the key's text.
+        const auto hash = [&](std::size_t index) {
+            const AtomRecord& atom = atoms[index];
+            std::size_t h = std::hash<std::string>()(atom.chain);
+            const auto mix = [&h](std::size_t value) { h = h * 1000003u ^ value; };
+            mix(static_cast<std::size_t>(atom.model));
+            mix(static_cast<std::size_t>(atom.segment));
+            mix(std::hash<std::string_view>()(std::string_view(atom.segid, 4)));
+            mix(std::hash<std::string_view>()(std::string_view(atom.resNum, 4)));
+            mix(static_cast<unsigned char>(atom.icode));
+            return h;
+        };
+        const auto equal = [&](std::size_t a, std::size_t b) { return same_residue(atoms[a], atoms[b]); };
+        std::unordered_map<std::size_t, std::size_t, decltype(hash), decltype(equal)> byKey(16, hash, equal);
         std::size_t current = 0;
         for (std::size_t k = 0; k < kept.size(); ++k) {
             const AtomRecord& atom = atoms[kept[k].index];
             if (k == 0 || !same_residue(atoms[kept[k - 1].index], atom)) {
-                const auto [entry, added] = byKey.try_emplace(residue_key(atom), residues.size());
+                const auto [entry, added] = byKey.try_emplace(kept[k].index, residues.size());
                 if (added) residues.push_back(Residue{k, {}, {}, {}, {}});
                 current = entry->second;
             }
