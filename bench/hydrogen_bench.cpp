@@ -206,6 +206,7 @@ int main(int argc, char** argv)
             1e3 * layerWithout.cpu, 1e3 * layerWith.cpu, 1e3 * placement, 1e3 * placementCpu, 1e3 * runWith.wall,
             1e3 * runWith.cpu, 100.0 * placement / runWith.wall, 100.0 * placementCpu / runWith.cpu,
             1e3 * runOfRecords.wall, 1e3 * runOfRecords.cpu, 1e3 * runWithout.wall, 1e3 * runWithout.cpu);
+        std::fflush(stdout);
     }
     return 0;
 }
