@@ -7,11 +7,11 @@
 // 1ubq.pdb tiled by tile_structure to N atoms (default 1,000,000) in WORK.
 // For each it times, best of R runs:
 // - the input layer on the file's text (select_structure_text), each time
-//   in a fresh child of this process, as in a run, without and with the
-//   placement: the difference is the placement itself (finding the
-//   residues' atoms, the geometry, the placed records), set against the
-//   whole run with it, in wall-clock and in processor time (twice as many
-//   runs: they are short);
+//   in a fresh process (this program, --time-input-layer), as in a run,
+//   without and with the placement: the difference is the placement itself
+//   (finding the residues' atoms, the geometry, the placed records and the
+//   memory they take), set against the whole run with it, in wall-clock
+//   and in processor time (twice as many runs: they are short);
 // - the whole program as a process: with --hydrogen-names classic (the
 //   input layer, no placement), with --add-hydrogens as well, and with
 //   --hydrogen-names classic on the records --add-hydrogens writes (the
@@ -23,7 +23,6 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,50 +48,48 @@ struct Times {
     double wall = 1e300, cpu = 1e300;  // best of the runs
 };
 
-double cpu_seconds()
+// The input layer on file once, in this process, with or without the
+// placement: prints its wall-clock and processor seconds (user and system:
+// the memory a run touches for the first time costs system time) and the
+// records it wrote. The benchmark runs itself so for each timing, so that
+// every one is a fresh process, as a run is.
+int time_input_layer(const char* file, bool addHydrogens)
 {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
-}
-
-// The wall-clock and processor seconds work takes in a child of this
-// process, as in a run of its own: its memory is touched for the first
-// time, as a run's is (the same work repeated in one process reuses memory
-// and hides that cost). The best of the calls so far is kept in times.
-void time_in_child(const std::function<void()>& work, Times& times)
-{
-    int channel[2];
-    if (pipe(channel) != 0) return;
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const Clock::time_point start = Clock::now();
-        const double cpuStart = cpu_seconds();
-        work();
-        const double seconds[2] = {seconds_since(start), cpu_seconds() - cpuStart};
-        _exit(write(channel[1], seconds, sizeof seconds) == sizeof seconds ? 0 : 1);
-    }
-    close(channel[1]);
-    double seconds[2];
-    const bool read = pid > 0 && ::read(channel[0], seconds, sizeof seconds) == sizeof seconds;
-    close(channel[0]);
-    if (pid > 0) waitpid(pid, nullptr, 0);
-    if (!read) return;
-    times.wall = std::min(times.wall, seconds[0]);
-    times.cpu = std::min(times.cpu, seconds[1]);
+    const std::string text = quelvar::read_structure_text(quelvar::Source::file(file));
+    quelvar::Selection selection;
+    selection.addHydrogens = addHydrogens;
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const Clock::time_point start = Clock::now();
+    const std::size_t records =
+        quelvar::select_structure_text(text, quelvar::InputFormat::Pdb, "in", selection).records.size() / 81;
+    const double wall = seconds_since(start);
+    getrusage(RUSAGE_SELF, &after);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * t.tv_usec; };
+    const double cpu =
+        seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+    std::printf("%.9f %.9f %zu\n", wall, cpu, records);
+    return 0;
 }
 
 // Runs program with args in dir; its exit status (-1: it did not exit),
-// and its wall and processor seconds (all threads) into times.
+// its wall and processor seconds (all threads) into times, and its
+// standard output into output (where given; otherwise it is this one's).
 int run_process(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-                Times* times = nullptr)
+                Times* times = nullptr, std::string* output = nullptr)
 {
     std::fflush(stdout);
+    int channel[2] = {-1, -1};
+    if (output != nullptr && pipe(channel) != 0) return -1;
     const Clock::time_point start = Clock::now();
     const pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
+        if (output != nullptr) {
+            dup2(channel[1], 1);
+            close(channel[0]);
+            close(channel[1]);
+        }
         if (chdir(dir.c_str()) != 0) _exit(127);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
@@ -101,6 +97,13 @@ int run_process(const std::string& program, const std::vector<std::string>& args
         argv.push_back(nullptr);
         execv(program.c_str(), argv.data());
         _exit(127);
+    }
+    if (output != nullptr) {
+        close(channel[1]);
+        char buffer[256];
+        for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+            output->append(buffer, static_cast<std::size_t>(got));
+        close(channel[0]);
     }
     int status = 0;
     struct rusage usage {};
@@ -134,6 +137,8 @@ int main(int argc, char** argv)
     fs::path work = fs::path(argv[0]).parent_path() / "bench-data";
     long atoms = 1000000;
     int repeat = 3;
+    if (argc == 4 && std::string(argv[1]) == "--time-input-layer")
+        return time_input_layer(argv[2], std::string(argv[3]) == "with");
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : "";
@@ -171,19 +176,27 @@ int main(int argc, char** argv)
         "placement |\n");
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const fs::path& input : {data / "2btv.pdb", tiled}) {
-        const std::string text = quelvar::read_structure_text(quelvar::Source::file(input.string()));
-        quelvar::Selection without;
-        quelvar::Selection with;
-        with.addHydrogens = true;
-        const auto layer = [&](const quelvar::Selection& selection) {
-            return quelvar::select_structure_text(text, quelvar::InputFormat::Pdb, "in", selection).records.size();
-        };
-        const std::size_t records = layer(without) / 81, placed = layer(with) / 81 - records;
+        // The input layer, each time in a process of its own.
         Times layerWithout, layerWith;
-        for (int i = 0; i < 2 * repeat; ++i) {
-            time_in_child([&] { layer(without); }, layerWithout);
-            time_in_child([&] { layer(with); }, layerWith);
-        }
+        std::size_t records = 0, placed = 0;
+        const std::string self = fs::canonical("/proc/self/exe").string();
+        for (int i = 0; i < 2 * repeat; ++i)
+            for (const bool add : {false, true}) {
+                std::string output;
+                if (run_process(self, {"--time-input-layer", input.string(), add ? "with" : "without"}, work, nullptr,
+                                &output) != 0)
+                    return 1;
+                double wall = 0, cpu = 0;
+                std::size_t lines = 0;
+                if (std::sscanf(output.c_str(), "%lf %lf %zu", &wall, &cpu, &lines) != 3) return 1;
+                Times& times = add ? layerWith : layerWithout;
+                times.wall = std::min(times.wall, wall);
+                times.cpu = std::min(times.cpu, cpu);
+                if (add)
+                    placed = lines - records;
+                else
+                    records = lines;
+            }
 
         const fs::path dir = work / "hydrogen_bench_run";
         fs::create_directories(dir);
