@@ -86,6 +86,10 @@ private:
             takes_no_value();
             result_.selection.proteinOnly = true;
             result_.selectionGiven = true;
+        } else if (name == "--add-hydrogens") {
+            takes_no_value();
+            result_.selection.addHydrogens = true;
+            result_.selectionGiven = true;
         } else if (name == "-o" || name == "--output-dir") {
             if (const auto folder = value()) {
                 if (folder->empty()) misused(messages::format(messages::kMisuseBadValue, "", name.c_str()));

@@ -147,15 +147,31 @@ ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selec
     // (the chain is chosen above, where the arrays' own chain names are).
     Selection layer = selection;
     layer.chain.reset();
-    const SelectedStructure selected = select_structure_text(
-        text, InputFormat::Pdb, name.c_str(), layer, atoms.positions.empty() ? nullptr : atoms.positions.data());
+    // Hydrogens are placed in every frame: the records hold every one a
+    // frame may place.
+    const SelectedStructure selected = select_structure_text(text, InputFormat::Pdb, name.c_str(), layer,
+                                                             atoms.positions.empty() ? nullptr : atoms.positions.data(),
+                                                             input::HydrogenCoordinates::EveryFrame);
     if (!selected.nothingLeft.empty()) invalid(name + ": " + selected.nothingLeft);
 
     ArrayRecords records;
     records.warnings = selected_structure_warnings(selected, layer);
     records.text = selected.records;
-    for (std::size_t at = 0; at + 81 <= records.text.size(); at += 81) {
-        const int serial = read_int_field(records.text.data() + at + 6, 5);
+    const auto serial_of_line = [&](std::size_t line) {
+        return read_int_field(records.text.data() + 81 * line + 6, 5);
+    };
+    std::vector<bool> placed(records.text.size() / 81, false);
+    for (const SelectedStructure::PlacedHydrogen& hydrogen : selected.placedHydrogens) {
+        FrameHydrogen& frameHydrogen = records.hydrogens.emplace_back();
+        frameHydrogen.kind = hydrogen.kind;
+        frameHydrogen.serial = serial_of_line(hydrogen.line);
+        for (int i = 0; i < input::heavy_atom_count(hydrogen.kind); ++i)
+            frameHydrogen.from[i] = serial_of_line(hydrogen.from[i]);
+        placed[hydrogen.line] = true;
+    }
+    for (std::size_t line = 0; line < placed.size(); ++line) {
+        if (placed[line]) continue;
+        const int serial = serial_of_line(line);
         records.sources.push_back({serial, static_cast<std::size_t>(serial - 1)});
     }
     if (records.sources.empty()) invalid(name + ": the selection leaves no atoms");
@@ -168,7 +184,7 @@ std::unique_ptr<PreparedStructure> prepare_arrays(const AtomArrays& atoms, const
     ArrayRecords records = records_from_arrays(atoms, selection, name);
     if (warnings != nullptr) *warnings = records.warnings;
     return PreparedStructure::read_records(std::move(records.text), name, std::move(records.sources),
-                                           atoms.names.size());
+                                           atoms.names.size(), std::move(records.hydrogens));
 }
 
 std::unique_ptr<PreparedStructure> prepare_file(const std::string& path, const Selection& selection,

@@ -31,7 +31,8 @@ struct AtomArrays {
 struct ArrayRecords {
     std::string text;
     std::vector<CoordinateSource> sources;
-    std::vector<std::string> warnings;  // the input layer's warnings about the selected records
+    std::vector<FrameHydrogen> hydrogens;  // placed in every frame (--add-hydrogens)
+    std::vector<std::string> warnings;     // the input layer's warnings about the selected records
 };
 
 // Atom i gets serial number i + 1. Its name is placed in the four name
@@ -49,7 +50,9 @@ struct ArrayRecords {
 // Selection: a chain keeps every atom, the other chains' with residue
 // number 0 (contact partners without a row); protein-only, the hydrogen
 // naming and glycine's alpha hydrogens by their sides (from positions) are
-// applied by the input layer, as for a file. A model cannot be chosen from
+// applied by the input layer, as for a file. Hydrogens added
+// (addHydrogens) get records of their own, with serials after the largest
+// kept and zero coordinates: every frame places them from its heavy atoms. A model cannot be chosen from
 // arrays. Invalid arrays (lengths, names too long, numbers that no PDB
 // record holds, a chain that is not there, nothing left) throw
 // std::invalid_argument with a message saying what is wrong.

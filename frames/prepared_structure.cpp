@@ -38,6 +38,8 @@ struct PreparedStructure::Workspace {
     // The contact sums (rows 1..residues) and their working arrays.
     std::vector<float> hnSum, oSum;
     ContactSums::Scratch scratch;
+    // The placed amide hydrogens a frame has no peptide bond for.
+    std::vector<int> absent;
 
     // The workspace of the tables the reading filled.
     explicit Workspace(StoreTables read)
@@ -88,6 +90,39 @@ struct PreparedStructure::Workspace {
 
 namespace {
 
+// Atoms left out of one frame: their names cleared in the workspace's atom
+// table and backbone table while the object lives, and given back after.
+class HiddenAtoms {
+public:
+    HiddenAtoms(PreparedStructure::Workspace& w, const std::vector<int>& serials) : w_(w), serials_(serials)
+    {
+        for (const int serial : serials_) {
+            w_.tables.pdb[serial].atomName[0] = '\0';
+            if (PdbAtom* entry = backbone_entry(serial)) entry->atomName[0] = '\0';
+        }
+    }
+    ~HiddenAtoms()
+    {
+        for (const int serial : serials_) {
+            w_.tables.pdb[serial].atomName[0] = ' ';  // every hidden atom is an amide hydrogen, " HN "
+            if (PdbAtom* entry = backbone_entry(serial)) entry->atomName[0] = ' ';
+        }
+    }
+    HiddenAtoms(const HiddenAtoms&) = delete;
+    HiddenAtoms& operator=(const HiddenAtoms&) = delete;
+
+private:
+    PdbAtom* backbone_entry(int serial)
+    {
+        const auto at = std::lower_bound(w_.backboneSerial.begin(), w_.backboneSerial.end(), serial);
+        if (at == w_.backboneSerial.end() || *at != serial) return nullptr;
+        return &w_.backbone[static_cast<std::size_t>(at - w_.backboneSerial.begin()) + 1];
+    }
+
+    PreparedStructure::Workspace& w_;
+    const std::vector<int>& serials_;
+};
+
 // The arrays of out advanced to frame f.
 FrameValues frame_rows(const FrameValues& out, std::size_t f, int residues)
 {
@@ -126,13 +161,22 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_file(const std::strin
 
 std::unique_ptr<PreparedStructure> PreparedStructure::read_records(std::string text, const std::string& name,
                                                                    std::vector<CoordinateSource> sources,
-                                                                   std::size_t inputAtoms)
+                                                                   std::size_t inputAtoms,
+                                                                   std::vector<FrameHydrogen> hydrogens)
 {
     std::unique_ptr<PreparedStructure> structure = read_source(Source::text(name, std::move(text)));
+    const int atoms = structure->atom_count();
     for (const CoordinateSource& source : sources)
-        if (source.serial < 1 || source.serial > structure->atom_count() || source.input >= inputAtoms)
+        if (source.serial < 1 || source.serial > atoms || source.input >= inputAtoms)
             throw std::invalid_argument("a coordinate source outside the atom table or the frame");
+    for (const FrameHydrogen& hydrogen : hydrogens) {
+        bool inside = hydrogen.serial >= 1 && hydrogen.serial <= atoms;
+        for (int i = 0; i < input::heavy_atom_count(hydrogen.kind); ++i)
+            inside = inside && hydrogen.from[i] >= 1 && hydrogen.from[i] <= atoms;
+        if (!inside) throw std::invalid_argument("a placed hydrogen outside the atom table");
+    }
     structure->sources_ = std::move(sources);
+    structure->hydrogens_ = std::move(hydrogens);
     structure->inputAtoms_ = inputAtoms;
     return structure;
 }
@@ -196,6 +240,14 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
             t.pdb[source.serial].coord = template_->tables.pdb[source.serial].coord;
         }
     }
+    if (!hydrogens_.empty()) place_frame_hydrogens(hydrogens_, t.pdb, w.absent);
+    // An amide hydrogen the frame has no peptide bond for is not there: its
+    // name is cleared for this frame (no stage reads an atom without a
+    // name), and its sums are the box walk's, which reads the names of
+    // every frame (the lanes fixed theirs when they were made).
+    const HiddenAtoms hidden(w, w.absent);
+    if (!w.absent.empty() && sums == ContactSumsMethod::Automatic && sums_->method() == ContactSumsMethod::Lanes)
+        sums = ContactSumsMethod::Boxes;
     for (std::size_t i = 0; i < w.backboneSerial.size(); ++i)
         w.backbone[i + 1].coord = t.pdb[w.backboneSerial[i]].coord;
     readCoord(w.backbone.data(), t.maxResNum, static_cast<int>(w.backboneSerial.size()), t.backbone());

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "frames/placed_hydrogens.h"
 #include "pdb/source.h"
 #include "prediction/contact_sums.h"
 #include "prediction/order_parameters.h"
@@ -70,10 +71,12 @@ public:
     // The reading passes over PDB records text under name (which the
     // messages show). A frame holds inputAtoms points; each source names the
     // entry of the atom table that one of them feeds. Records text that
-    // names a serial no source names keeps the text's coordinates.
+    // names a serial no source names keeps the text's coordinates. hydrogens
+    // are placed in every frame from its heavy atoms (placed_hydrogens.h).
     static std::unique_ptr<PreparedStructure> read_records(std::string text, const std::string& name,
                                                            std::vector<CoordinateSource> sources,
-                                                           std::size_t inputAtoms);
+                                                           std::size_t inputAtoms,
+                                                           std::vector<FrameHydrogen> hydrogens = {});
 
     ~PreparedStructure();
     PreparedStructure(const PreparedStructure&) = delete;
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<Workspace> template_;
     std::unique_ptr<ContactSums> sums_;
     std::vector<CoordinateSource> sources_;
+    std::vector<FrameHydrogen> hydrogens_;
     std::size_t inputAtoms_ = 0;
     // Workspaces not in use. The lock is held only to take one or give it
     // back, never while a frame is computed: a process forked while another

@@ -3,9 +3,9 @@
 // message and status 1 is a valid outcome; a crash, a sanitizer report, a
 // hang or a leak is a finding.
 //
-// The first byte of an input chooses the reading: its low five bits set
-// --model 1, --chain A, --protein-only, --hydrogen-names pdb and an explicit
-// --hydrogen-names classic; with none set the file is read as the plain run
+// The first byte of an input chooses the reading: its low six bits set
+// --model 1, --chain A, --protein-only, --hydrogen-names pdb, an explicit
+// --hydrogen-names classic and --add-hydrogens; with none set the file is read as the plain run
 // reads it (PDB text as it stands, mmCIF by content through the input
 // layer). The rest is the file. Every successful run also computes the
 // warnings, of either kind, and its contact sums are checked against the
@@ -89,6 +89,7 @@ quelvar::Selection selection_of(std::uint8_t mode)
     if (mode & 2) selection.chain = "A";
     if (mode & 4) selection.proteinOnly = true;
     if (mode & 8) selection.hydrogenNames = quelvar::HydrogenNames::Pdb;
+    if (mode & 32) selection.addHydrogens = true;
     return selection;
 }
 
@@ -107,7 +108,7 @@ void run_file(const char* path, std::uint8_t mode)
     using namespace quelvar;
     const Source file = Source::file(path);
     const Selection selection = selection_of(mode);
-    const bool selected = (mode & 31) != 0 || detect_source_format(file) == InputFormat::Mmcif;
+    const bool selected = (mode & 63) != 0 || detect_source_format(file) == InputFormat::Mmcif;
     if (!selected) {
         run_and_check(file);
         structure_warnings(file, selection);

@@ -13,6 +13,30 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 }  // namespace
 
+std::string residue_key(const AtomRecord& atom)
+{
+    std::string key = std::to_string(atom.model) + '/' + std::to_string(atom.segment) + '/' + atom.chain + '/';
+    key.append(atom.segid, 4);
+    key.append(atom.resNum, 4);
+    key += atom.icode;
+    return key;
+}
+
+bool same_chain(const AtomRecord& a, const AtomRecord& b)
+{
+    return a.model == b.model && a.segment == b.segment && a.chain == b.chain && std::memcmp(a.segid, b.segid, 4) == 0;
+}
+
+std::string residue_label(const AtomRecord& atom)
+{
+    std::string label = atom.chain == " " ? std::string() : atom.chain;
+    std::string_view number(atom.resNum, 4);
+    while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
+    label += number;
+    if (atom.icode != ' ') label += atom.icode;
+    return label;
+}
+
 void place_atom_name(std::string_view name, std::string_view element, char out[4])
 {
     std::memset(out, ' ', 4);

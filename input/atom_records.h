@@ -2,6 +2,7 @@
 // The atom records of a structure file before selection, with the fields
 // the selected records are written from. Used inside the input layer.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,23 @@ struct AtomRecord {
     // the name (residue_name_in_columns).
     std::string_view residue_name() const { return residue_name_in_columns(residue); }
 };
+
+// A record kept by the selection, with the name it is written under.
+struct KeptAtom {
+    std::size_t index;  // in the file's atoms
+    char name[4];
+};
+
+// The residue an atom belongs to: its alternate locations are chosen
+// together, and a residue's atoms are found together.
+std::string residue_key(const AtomRecord& atom);
+
+// Whether two atoms belong to one chain: the same model, chain, segment
+// identifier and chain ended by TER lines.
+bool same_chain(const AtomRecord& a, const AtomRecord& b);
+
+// "A47", or "47B" in a blank chain: how a residue is shown in warnings.
+std::string residue_label(const AtomRecord& atom);
 
 // The ATOM records of PDB text (HETATM never), in file order. Every model
 // is read and TER lines do not end the reading. A MODEL number beyond the

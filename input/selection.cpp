@@ -7,7 +7,8 @@ namespace quelvar {
 
 bool Selection::any() const
 {
-    return model.has_value() || chain.has_value() || proteinOnly || hydrogenNames != HydrogenNames::Classic;
+    return model.has_value() || chain.has_value() || proteinOnly || hydrogenNames != HydrogenNames::Classic ||
+           addHydrogens;
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // What a run takes from a structure file beyond the classic reading: one
-// model, one chain, the protein alone, and the naming of the hydrogens;
-// and the residue names the selection knows.
+// model, one chain, the protein alone, the naming of the hydrogens and the
+// placing of missing ones; and the residue names the selection knows.
 
 #include <optional>
 #include <string>
@@ -23,6 +23,8 @@ struct Selection {
     std::optional<std::string> chain;  // rows only for this chain; the other chains' atoms get residue number 0
     bool proteinOnly = false;          // only residues with amino-acid names
     HydrogenNames hydrogenNames = HydrogenNames::Classic;
+    // Backbone hydrogens placed where residues lack them (hydrogen_sites.h).
+    bool addHydrogens = false;
 
     // Whether anything differs from the classic reading.
     bool any() const;

@@ -4,12 +4,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "input/atom_records.h"
 #include "input/glycine_sides.h"
+#include "input/hydrogen_sites.h"
 #include "pdb/atom_names.h"
 #include "pdb/pdb_fields.h"
 #include "support/failure.h"
@@ -22,6 +24,9 @@ namespace {
 using namespace atom_names;
 
 using input::AtomRecord;
+using input::KeptAtom;
+using input::residue_key;
+using input::residue_label;
 
 [[noreturn]] void fail(const char* path, const std::string& reason, FailureKind kind = FailureKind::Input)
 {
@@ -58,23 +63,6 @@ std::string chain_list(const std::vector<std::string>& chains)
 
 std::string shown_chain(const std::string& chain) { return messages::format(messages::kChainShown, chain.c_str()); }
 
-// The residue an atom belongs to: its alternate locations are chosen
-// together, and a glycine's atoms are found together.
-std::string residue_key(const AtomRecord& atom)
-{
-    std::string key = std::to_string(atom.model) + '/' + std::to_string(atom.segment) + '/' + atom.chain + '/';
-    key.append(atom.segid, 4);
-    key.append(atom.resNum, 4);
-    key += atom.icode;
-    return key;
-}
-
-// A record kept by the selection, with the name it is written under.
-struct KeptAtom {
-    std::size_t index;  // in the file's atoms
-    char name[4];
-};
-
 // The coordinates of atom index, from positions where given, otherwise
 // read from the record's columns as the reading passes read them.
 input::Point position_of(const std::vector<AtomRecord>& atoms, std::size_t index, const float* positions)
@@ -83,17 +71,6 @@ input::Point position_of(const std::vector<AtomRecord>& atoms, std::size_t index
     const char* coords = atoms[index].coords;
     return {read_coordinate_field(coords, 8), read_coordinate_field(coords + 8, 8),
             read_coordinate_field(coords + 16, 8)};
-}
-
-// "A47", or "47B" in a blank chain: how a glycine is shown in the warning.
-std::string residue_label(const AtomRecord& atom)
-{
-    std::string label = atom.chain == " " ? std::string() : atom.chain;
-    std::string_view number(atom.resNum, 4);
-    while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
-    label += number;
-    if (atom.icode != ' ') label += atom.icode;
-    return label;
 }
 
 // Glycine's alpha hydrogens named by their sides (glycine_sides.h), among
@@ -202,6 +179,92 @@ void check_selection(const std::vector<AtomRecord>& atoms, const Selection& sele
     fail(path, messages::format(messages::kNoChain, wanted.c_str(), list.c_str()));
 }
 
+// One record of 80 columns and a line feed: columns 7-11 serial, 13-16 the
+// name, 18-22 residue name and chain column, 23-26 residue number, 27 the
+// insertion code, 31-54 the coordinates, 55-66 occupancy and temperature
+// factor, 77-78 the element.
+void put_record(std::string& records, const char serial[5], const char name[4], const char residue[5],
+                const char resNum[4], char icode, const char coords[24], const char occupancyB[12],
+                const char element[2])
+{
+    char line[81];
+    std::memset(line, ' ', 80);
+    line[80] = '\n';
+    std::memcpy(line, "ATOM  ", 6);
+    std::memcpy(line + 6, serial, 5);
+    std::memcpy(line + 12, name, 4);
+    std::memcpy(line + 17, residue, 5);
+    std::memcpy(line + 22, resNum, 4);
+    line[26] = icode;
+    std::memcpy(line + 30, coords, 24);
+    std::memcpy(line + 54, occupancyB, 12);
+    std::memcpy(line + 76, element, 2);
+    records.append(line, 81);
+}
+
+// The records of the kept atoms, each placed hydrogen right after its
+// anchor (N, or CA) as a record of the anchor's residue. Placed hydrogens
+// take serial numbers after the largest of the kept records, in the order
+// written, anew in each model, so that (as with the file's own serials)
+// the atoms of a later model take the serials of an earlier one.
+void write_records(const std::vector<AtomRecord>& atoms, const std::vector<KeptAtom>& kept,
+                   const input::HydrogenPlan& hydrogens, const Selection& selection, input::HydrogenCoordinates sites,
+                   const char* path, SelectedStructure& result)
+{
+    long long firstPlacedSerial = 1;
+    for (const KeptAtom& keep : kept)
+        firstPlacedSerial = std::max<long long>(firstPlacedSerial, read_int_field(atoms[keep.index].serial, 5) + 1LL);
+
+    // For the frames, which place the hydrogens anew: the line of each kept
+    // record, counting the placed ones before it.
+    const bool everyFrame = sites == input::HydrogenCoordinates::EveryFrame;
+    std::vector<std::size_t> lineOf(everyFrame ? kept.size() : 0);
+    for (std::size_t k = 0, site = 0, line = 0; everyFrame && k < kept.size(); ++k) {
+        lineOf[k] = line++;
+        for (; site < hydrogens.sites.size() && hydrogens.sites[site].anchor == k; ++site) ++line;
+    }
+
+    result.records.reserve((kept.size() + hydrogens.sites.size()) * 81);
+    std::size_t lines = 0, site = 0;
+    int lastModel = 0;
+    long long nextSerial = firstPlacedSerial;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const KeptAtom& keep = kept[k];
+        const AtomRecord& atom = atoms[keep.index];
+        const char* resNum = selection.chain && atom.chain != *selection.chain ? "   0" : atom.resNum;
+        if (lines == 0 || atom.model != lastModel) {
+            result.modelStarts.push_back(lines);
+            nextSerial = firstPlacedSerial;
+        }
+        lastModel = atom.model;
+        put_record(result.records, atom.serial, keep.name, atom.residue, resNum, atom.icode, atom.coords,
+                   atom.occupancyB, atom.element);
+        ++lines;
+
+        for (; site < hydrogens.sites.size() && hydrogens.sites[site].anchor == k; ++site) {
+            const input::HydrogenSite& placed = hydrogens.sites[site];
+            char serial[5], coords[24];
+            if (!input::format_hybrid36(nextSerial, 5, serial))
+                fail(path, messages::format(messages::kSerialTooLarge, nextSerial));
+            ++nextSerial;
+            if (everyFrame) {
+                std::memcpy(coords, "   0.000   0.000   0.000", 24);
+                SelectedStructure::PlacedHydrogen& record = result.placedHydrogens.emplace_back();
+                record.kind = placed.kind;
+                record.line = lines;
+                for (int i = 0; i < input::heavy_atom_count(placed.kind); ++i) record.from[i] = lineOf[placed.from[i]];
+            } else {
+                input::format_record_coordinate(placed.position.x, coords);
+                input::format_record_coordinate(placed.position.y, coords + 8);
+                input::format_record_coordinate(placed.position.z, coords + 16);
+            }
+            put_record(result.records, serial, input::placed_name(placed.kind).data(), atom.residue, resNum, atom.icode,
+                       coords, atom.occupancyB, " H");
+            ++lines;
+        }
+    }
+}
+
 }  // namespace
 
 std::string read_structure_text(const Source& source)
@@ -222,7 +285,8 @@ std::string read_structure_text(const Source& source)
 }
 
 SelectedStructure select_structure_text(std::string_view text, InputFormat format, const char* path,
-                                        const Selection& selection, const float* positions)
+                                        const Selection& selection, const float* positions,
+                                        input::HydrogenCoordinates sites)
 {
     std::vector<AtomRecord> atoms;
     if (format == InputFormat::Mmcif)
@@ -276,32 +340,21 @@ SelectedStructure select_structure_text(std::string_view text, InputFormat forma
     if (kept.empty() && removedByProteinOnly > 0)
         result.nothingLeft = nothing_left(removedByProteinOnly, removedNames, moreRemovedNames, selection);
 
-    result.records.reserve(kept.size() * 81);
-    std::size_t lines = 0;
-    int lastModel = 0;
-    for (const KeptAtom& keep : kept) {
-        const AtomRecord& atom = atoms[keep.index];
-        char line[81];
-        std::memset(line, ' ', 80);
-        line[80] = '\n';
-        std::memcpy(line, "ATOM  ", 6);
-        std::memcpy(line + 6, atom.serial, 5);
-        std::memcpy(line + 12, keep.name, 4);
-        std::memcpy(line + 17, atom.residue, 5);
-        if (selection.chain && atom.chain != *selection.chain)
-            std::memcpy(line + 22, "   0", 4);
-        else
-            std::memcpy(line + 22, atom.resNum, 4);
-        line[26] = atom.icode;
-        std::memcpy(line + 30, atom.coords, 24);
-        std::memcpy(line + 54, atom.occupancyB, 12);
-        std::memcpy(line + 76, atom.element, 2);
-
-        if (lines == 0 || atom.model != lastModel) result.modelStarts.push_back(lines);
-        lastModel = atom.model;
-        result.records.append(line, 81);
-        ++lines;
+    input::HydrogenPlan hydrogens;
+    if (selection.addHydrogens) {
+        const auto at = [&](std::size_t k) { return position_of(atoms, kept[k].index, positions); };
+        // Frames bring their own coordinates; the records of arrays have none.
+        const bool known = sites == input::HydrogenCoordinates::Placed || positions != nullptr;
+        std::function<input::Point(std::size_t)> position;
+        if (known) position = at;
+        hydrogens = input::plan_hydrogens(atoms, kept, selection, position, sites);
+        result.withoutAmideHydrogen = hydrogens.withoutAmide;
+        result.firstWithoutAmideHydrogen = hydrogens.firstWithoutAmide;
+        result.strainedResidues = hydrogens.strained;
+        result.firstStrainedResidues = hydrogens.firstStrained;
+        result.amideHydrogensBesidePdbNamed = hydrogens.besidePdbNamed;
     }
+    write_records(atoms, kept, hydrogens, selection, sites, path, result);
     return result;
 }
 

@@ -68,6 +68,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/hydrogen_sites.h"
 #include "input/input_format.h"
 #include "input/selection.h"
 #include "pdb/source.h"
@@ -91,6 +92,23 @@ struct SelectedStructure {
     // Why the selection left no record, "" when it left some or the file
     // had none to leave: --protein-only removed every record.
     std::string nothingLeft;
+
+    // --add-hydrogens for frames (HydrogenCoordinates::EveryFrame): every
+    // hydrogen written, as the line of its record and the lines of the
+    // heavy atoms it is placed from (in records, counted in lines; see
+    // hydrogen_placement.h for their order).
+    struct PlacedHydrogen {
+        input::HydrogenKind kind;
+        std::size_t line;
+        std::size_t from[4];
+    };
+    std::vector<PlacedHydrogen> placedHydrogens;
+    // What the warnings say of the placement (hydrogen_sites.h).
+    input::MissingAmideHydrogens withoutAmideHydrogen;
+    std::string firstWithoutAmideHydrogen;
+    long strainedResidues = 0;
+    std::string firstStrainedResidues;
+    long amideHydrogensBesidePdbNamed = 0;
 };
 
 // Reads the whole source (a file plain or gzip-compressed, also a pipe, or
@@ -101,9 +119,14 @@ SelectedStructure select_structure(const Source& source, const Selection& select
 // that leaves nothing is the caller's to report (nothingLeft). positions,
 // where given, holds x, y, z of every ATOM record of text in file order:
 // the coordinates that name glycine's alpha hydrogens, in place of those of
-// the records (which a structure given as arrays leaves zero).
+// the records (which a structure given as arrays leaves zero). sites:
+// whether --add-hydrogens places hydrogens from these coordinates (their
+// records carry them), or writes every site with zero coordinates for the
+// frames to place in each frame (the warnings then judge breaks and angles
+// from positions, where given).
 SelectedStructure select_structure_text(std::string_view text, InputFormat format, const char* name,
-                                        const Selection& selection, const float* positions = nullptr);
+                                        const Selection& selection, const float* positions = nullptr,
+                                        input::HydrogenCoordinates sites = input::HydrogenCoordinates::Placed);
 
 // The records alone.
 std::string selected_records(const Source& source, const Selection& selection);

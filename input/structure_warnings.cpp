@@ -138,7 +138,8 @@ public:
             out.push_back(models >= 2 && amideH_ % models == 0
                               ? messages::format(text::kWarnPdbHydrogenNamesPerModel, amideH_ / models, models)
                               : messages::format(text::kWarnPdbHydrogenNames, amideH_));
-        else if (proteinAtoms_ > 0 && amideHn_ == 0 && amideH_ == 0 && amideMisaligned_ == 0)
+        else if (proteinAtoms_ > 0 && amideHn_ == 0 && amideH_ == 0 && amideMisaligned_ == 0 &&
+                 !selection.addHydrogens)  // with it, the residues left without one are counted below
             out.push_back(text::kWarnNoAmideHydrogens);
         if (sharedChainCount_ >= 2 && !selection.chain) {
             std::string list;
@@ -181,6 +182,7 @@ public:
         if (selected != nullptr && selected->glycinesNamedAgainstPositions > 0)
             out.push_back(messages::format(text::kWarnGlycineSides, selected->glycinesNamedAgainstPositions,
                                            selected->firstGlycinesNamedAgainstPositions.c_str()));
+        if (selected != nullptr) placement_warnings(*selected, out);
         if (classic_ && misalignedNames_ > 0) {
             const std::string example(firstMisaligned_, 4);
             out.push_back(messages::format(text::kWarnMisalignedNames, misalignedNames_, example.c_str()));
@@ -188,6 +190,29 @@ public:
         if (unphysicalAtoms_ > 0)
             out.push_back(messages::format(text::kWarnUnphysicalCoordinates, unphysicalAtoms_, firstUnphysicalSerial_));
         return out;
+    }
+
+private:
+    // What --add-hydrogens could not do, or did where it fits badly.
+    static void placement_warnings(const SelectedStructure& selected, std::vector<std::string>& out)
+    {
+        const input::MissingAmideHydrogens& missing = selected.withoutAmideHydrogen;
+        if (missing.count() > 0) {
+            std::string why;
+            const auto part = [&](const char* format, long count) {
+                if (count > 0) why += (why.empty() ? "" : ", ") + messages::format(format, count);
+            };
+            part(text::kNoPlacedAmideChainStarts, missing.chainStarts);
+            part(text::kNoPlacedAmideBreaks, missing.breaks);
+            part(text::kNoPlacedAmideMissingAtoms, missing.missingAtoms);
+            out.push_back(messages::format(text::kWarnNoPlacedAmideHydrogen, missing.count(), why.c_str(),
+                                           selected.firstWithoutAmideHydrogen.c_str()));
+        }
+        if (selected.strainedResidues > 0)
+            out.push_back(messages::format(text::kWarnStrainedPlacement, selected.strainedResidues,
+                                           selected.firstStrainedResidues.c_str()));
+        if (selected.amideHydrogensBesidePdbNamed > 0)
+            out.push_back(messages::format(text::kWarnPlacedBesidePdbNames, selected.amideHydrogensBesidePdbNamed));
     }
 
 private:

@@ -40,12 +40,13 @@ namespace {
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
 Selection make_selection(std::optional<int> model, std::optional<std::string> chain, bool proteinOnly,
-                         const std::string& hydrogenNames)
+                         const std::string& hydrogenNames, bool addHydrogens)
 {
     Selection selection;
     selection.model = model;
     selection.chain = std::move(chain);
     selection.proteinOnly = proteinOnly;
+    selection.addHydrogens = addHydrogens;
     if (hydrogenNames == "pdb")
         selection.hydrogenNames = HydrogenNames::Pdb;
     else if (hydrogenNames != "classic")
@@ -316,23 +317,25 @@ PYBIND11_MODULE(_quelvar, m)
         .def_static(
             "from_file",
             [](const std::string& path, std::optional<int> model, std::optional<std::string> chain, bool proteinOnly,
-               const std::string& hydrogenNames) {
-                const Selection selection = make_selection(model, std::move(chain), proteinOnly, hydrogenNames);
+               const std::string& hydrogenNames, bool addHydrogens) {
+                const Selection selection =
+                    make_selection(model, std::move(chain), proteinOnly, hydrogenNames, addHydrogens);
                 Structure s;
                 interruptibly(
                     [&](const std::atomic<bool>&) { s.prepared = prepare_file(path, selection, &s.warnings); });
                 return s;
             },
             py::arg("path"), py::arg("model") = py::none(), py::arg("chain") = py::none(),
-            py::arg("protein_only") = false, py::arg("hydrogen_names") = "classic")
+            py::arg("protein_only") = false, py::arg("hydrogen_names") = "classic", py::arg("add_hydrogens") = false)
         .def_static(
             "from_arrays",
             [](const py::object& names, const py::object& resnames, const py::object& resids,
                const py::object& chainids, const py::object& elements, std::optional<std::string> chain,
-               bool proteinOnly, const std::string& hydrogenNames, const std::string& name,
-               const py::object& positions) {
+               bool proteinOnly, const std::string& hydrogenNames, const std::string& name, const py::object& positions,
+               bool addHydrogens) {
                 const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements, positions);
-                const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
+                const Selection selection =
+                    make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames, addHydrogens);
                 Structure s;
                 interruptibly([&](const std::atomic<bool>&) {
                     s.prepared = prepare_arrays(atoms, selection, name, &s.warnings);
@@ -341,7 +344,8 @@ PYBIND11_MODULE(_quelvar, m)
             },
             py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
             py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
-            py::arg("hydrogen_names") = "classic", py::arg("name") = "<arrays>", py::arg("positions") = py::none())
+            py::arg("hydrogen_names") = "classic", py::arg("name") = "<arrays>", py::arg("positions") = py::none(),
+            py::arg("add_hydrogens") = false)
         .def_property_readonly("residue_count", &Structure::residues)
         .def_property_readonly("atom_count", [](const Structure& s) { return s.prepared->atom_count(); })
         .def_property_readonly("input_atoms", [](const Structure& s) { return s.prepared->input_atoms(); })
@@ -358,14 +362,15 @@ PYBIND11_MODULE(_quelvar, m)
         "pdb_records",
         [](const py::object& names, const py::object& resnames, const py::object& resids, const py::object& chainids,
            const py::object& elements, std::optional<std::string> chain, bool proteinOnly,
-           const std::string& hydrogenNames, const py::object& positions) {
+           const std::string& hydrogenNames, const py::object& positions, bool addHydrogens) {
             const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements, positions);
-            const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
+            const Selection selection =
+                make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames, addHydrogens);
             return without_gil([&] { return records_from_arrays(atoms, selection, "<arrays>").text; });
         },
         py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
         py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
-        py::arg("hydrogen_names") = "classic", py::arg("positions") = py::none(),
+        py::arg("hydrogen_names") = "classic", py::arg("positions") = py::none(), py::arg("add_hydrogens") = false,
         "The ATOM records that the reading passes read for atom arrays (after the selection).");
 
     m.def("published", &published, py::arg("phi"), py::arg("psi"), py::arg("omega"), py::arg("theta"),

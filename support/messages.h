@@ -81,6 +81,8 @@ inline constexpr char kHelp[] =
     "      --hydrogen-names pdb|classic\n"
     "                          pdb: the current PDB name H is the amide hydrogen;\n"
     "                          classic (the default): only HN is\n"
+    "      --add-hydrogens     place the backbone hydrogens (HN, HA) that residues\n"
+    "                          lack, from their heavy atoms (crystal structures)\n"
     "      --write-input FILE  also write the ATOM records the run read, as a PDB file\n"
     "      --karplus NAME      3J-HnHa by a published relation of phi: Bax2007,\n"
     "                          Bax1997 or Ruterjans1999 (default: Quelvar, the\n"
@@ -161,7 +163,7 @@ inline constexpr char kWarnPdbHydrogenNamesPerModel[] =
     "3J-HnHa and the amide part of S2 are missing or meaningless; read the file with --hydrogen-names pdb";
 inline constexpr char kWarnNoAmideHydrogens[] =
     "the protein has no amide hydrogens (\" HN \"): theta, 3J-HnHa and the amide part of S2 are missing or "
-    "meaningless; no option helps, add hydrogens to the structure";
+    "meaningless; place them with --add-hydrogens";
 inline constexpr char kWarnChainsShareNumbers[] =
     "chains %s share residue numbers: their residues are merged into common rows and torsions may join atoms "
     "of different chains; choose one chain with --chain";
@@ -205,6 +207,22 @@ inline constexpr char kWarnLiteralFallback[] =
 inline constexpr char kWarnUnphysicalCoordinates[] =
     "%ld atoms have coordinates beyond 10,000 A or that are not numbers (the first is atom %d): no structure is "
     "that large, and the angles, couplings and S2 computed from them are meaningless";
+// --add-hydrogens: residues left without an amide hydrogen (how many,
+// why: the parts below joined by ", "; the first few residues), residues
+// whose backbone fits the ideal geometry badly, and placed amide hydrogens
+// beside ones the classic naming does not read.
+inline constexpr char kWarnNoPlacedAmideHydrogen[] =
+    "%ld residues get no amide hydrogen from --add-hydrogens (%s: %s): theta and 3J-HnHa are missing for them, and "
+    "their S2 has no amide term";
+inline constexpr char kNoPlacedAmideChainStarts[] = "%ld first in their chain";
+inline constexpr char kNoPlacedAmideBreaks[] = "%ld after a chain break, the C before more than 2.0 A from N";
+inline constexpr char kNoPlacedAmideMissingAtoms[] = "%ld without N, CA or the C before";
+inline constexpr char kWarnStrainedPlacement[] =
+    "%ld residues given hydrogens by --add-hydrogens have an N-CA-C angle outside 95-125 degrees (%s): their "
+    "hydrogens stand where ideal geometry puts them, which fits these residues less well";
+inline constexpr char kWarnPlacedBesidePdbNames[] =
+    "%ld residues have an amide hydrogen named \" H  \" (the current PDB name), which the classic naming does not "
+    "read: --add-hydrogens placed \" HN \" beside it; read the file's own with --hydrogen-names pdb";
 inline constexpr char kWarnMisalignedNames[] =
     "%ld atom names start in column 13 where the PDB puts them in column 14 (the first is \"%s\"): atoms so "
     "named, backbone atoms included, are not found; a run with a selection option realigns them";

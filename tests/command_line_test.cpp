@@ -91,6 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "Quelvar: option '--annotate' needs a value" + kHint},
         CommandCase{
             "ValueOnAFlag", {"--quiet=yes", kExample}, 2, "", "Quelvar: option '--quiet' takes no value" + kHint},
+        CommandCase{"ValueOnAddHydrogens",
+                    {"--add-hydrogens=yes", kExample},
+                    2,
+                    "",
+                    "Quelvar: option '--add-hydrogens' takes no value" + kHint},
         CommandCase{"TwoFiles",
                     {kExample, kExample},
                     2,

@@ -701,6 +701,21 @@ TEST(RealStructures, MmcifEqualsPdb)
     }
 }
 
+// Hydrogens are placed on an mmCIF file as on the PDB file it was made of.
+TEST(RealStructures, MmcifGetsTheHydrogensOfThePdb)
+{
+    if (testing::shared_dir().empty()) GTEST_SKIP() << "../shared is absent: no real structures";
+    TempDir dir;
+    const fs::path pdb = data_dir() / "1ubq.pdb";
+    const fs::path cif = dir / "1ubq.cif";
+    if (!convert_to_mmcif(pdb, cif, true)) GTEST_SKIP() << "python3-gemmi cannot convert " << pdb;
+    Selection selection;
+    selection.addHydrogens = true;
+    const std::string records = selected_records(Source::file(pdb), selection);
+    EXPECT_EQ(selected_records(Source::file(cif), selection), records);
+    EXPECT_NE(records.find("ATOM    604  HN  GLN A   2      25.550  27.805   2.623"), std::string::npos);
+}
+
 // The archive's mmCIF numbers the atoms on through all models; each model
 // is then numbered from the start of the first, as in the PDB format, so
 // that the last model's atoms take the places of the earlier ones. Also

@@ -63,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectedCase{"InsertionCodes", "1gdu.pdb", {"--hydrogen-names", "pdb"}},
                       SelectedCase{"AlternateLocations", "pdb1ejg.pdb", {"--hydrogen-names", "pdb"}},
                       SelectedCase{"LeftJustifiedNames", "adk_open.pdb", {"--protein-only"}},
-                      SelectedCase{"TrajectoryTopology", "md/ubq_md_top.pdb", {"--hydrogen-names", "pdb"}}),
+                      SelectedCase{"TrajectoryTopology", "md/ubq_md_top.pdb", {"--hydrogen-names", "pdb"}},
+                      SelectedCase{"CrystalStructureWithHydrogensAdded", "1ubq.pdb", {"--add-hydrogens"}},
+                      SelectedCase{"ComplexWithHydrogensAdded", "1kx5.pdb", {"--add-hydrogens", "--chain", "C"}},
+                      SelectedCase{"EnsembleWithHydrogensAdded", "1d3z.pdb", {"--add-hydrogens"}},
+                      SelectedCase{"OwnHydrogensKeptAndCompleted", "ubq.pdb", {"--add-hydrogens"}}),
     [](const ::testing::TestParamInfo<SelectedCase>& param) { return param.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -143,6 +147,41 @@ std::vector<std::string> glycine_written(const char* cbSide, const char* otherSi
 const std::string kGlycineRow =
     "   2  GLY      0.636    139.417      1.002  -9999.000      9.288     -0.000  -9999.000  -9999.000     73.426";
 
+// A crystal structure's dipeptide, without hydrogens: residue 1, ALA with
+// its CB, then residue 2 named second with N, CA, C and O, its N 1.84 A
+// from residue 1's C; away moves residue 2 that far along x, between comes
+// between the two residues, and extra after residue 2's N.
+std::string crystal_dipeptide(const char* second = "GLY", double away = 0.0, const std::string& between = "",
+                              const std::string& extra = "")
+{
+    return atom(1, " N  ", ' ', "ALA", 1, -3.700, 1.100, 0.500) + atom(2, " CA ", ' ', "ALA", 1, -2.600, 2.000, 0.300) +
+           atom(3, " C  ", ' ', "ALA", 1, -1.300, 1.300, 0.000) + atom(4, " O  ", ' ', "ALA", 1, -1.250, 0.070, 0.100) +
+           atom(5, " CB ", ' ', "ALA", 1, -2.500, 2.900, 1.500) + between +
+           atom(11, " N  ", ' ', second, 2, away, 0.000, 0.000) + extra +
+           atom(13, " CA ", ' ', second, 2, away + 1.458, 0.000, 0.000) +
+           atom(16, " C  ", ' ', second, 2, away + 2.009, 1.420, 0.000) +
+           atom(17, " O  ", ' ', second, 2, away + 1.250, 2.390, 0.000);
+}
+// Its records as written, with the hydrogens placed: residue 1's " HA "
+// after its CA, and the hydrogens of residue 2 named so after its N and CA
+// (a null name: none), numbered on from 18.
+std::vector<std::string> crystal_dipeptide_written(const char* second, const char* amide,
+                                                   std::vector<const char*> alpha)
+{
+    std::vector<std::string> records = {
+        written(1, "N", "ALA", 1), written(2, "CA", "ALA", 1), written(18, "HA", "ALA", 1), written(3, "C", "ALA", 1),
+        written(4, "O", "ALA", 1), written(5, "CB", "ALA", 1), written(11, "N", second, 2)};
+    int serial = 19;
+    if (amide != nullptr) records.push_back(written(serial++, amide, second, 2));
+    records.push_back(written(13, "CA", second, 2));
+    for (const char* name : alpha) records.push_back(written(serial++, name, second, 2));
+    records.push_back(written(16, "C", second, 2));
+    records.push_back(written(17, "O", second, 2));
+    return records;
+}
+const char* const kFirstInItsChain =
+    "1 residues get no amide hydrogen from --add-hydrogens (1 first in their chain: A1)";
+
 struct ModeCase {
     const char* name;
     std::string pdb;                   // the file read, in.pdb
@@ -194,159 +233,278 @@ TEST_P(SelectedMode, RecordsMessagesAndTables)
 
 const char* const kNoAmideHydrogens = "the protein has no amide hydrogens";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SelectedMode,
-    ::testing::Values(
-        // One conformer per residue, whatever lies between its records: a
-        // TER line inside a residue ends no chain.
-        ModeCase{"BareTerInsideAResidue",
-                 conformers_around("TER"),
-                 {"--protein-only"},
-                 0,
-                 kOneConformer,
-                 {kNoAmideHydrogens, "1 atoms of other conformers (alternate locations) were left out"},
-                 kOneConformerRow},
-        ModeCase{"PaddedTerInsideAResidue",
-                 conformers_around("TER" + std::string(77, ' ')),
-                 {"--protein-only"},
-                 0,
-                 kOneConformer,
-                 {kNoAmideHydrogens, "1 atoms of other conformers"},
-                 kOneConformerRow},
-        ModeCase{"FullTerInsideAResidue",
-                 conformers_around("TER       8      ALA A   1"),
-                 {"--protein-only"},
-                 0,
-                 kOneConformer,
-                 {kNoAmideHydrogens, "1 atoms of other conformers"},
-                 kOneConformerRow},
-        // A TER line between two residues still ends the chain: a blank
-        // chain numbered anew keeps its own first conformer.
-        ModeCase{"TerBetweenResiduesEndsTheChain",
-                 atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0, ' ') + atom(2, " CA ", 'A', "ALA", 1, 1.458, 0, 0, ' ') +
-                     atom(3, " CA ", 'B', "ALA", 1, 1.5, 0, 0, ' ') + "TER\n" +
-                     atom(4, " N  ", ' ', "GLY", 1, 5, 0, 0, ' ') + atom(5, " CA ", 'B', "GLY", 1, 6.458, 0, 0, ' '),
-                 {"--model", "1"},
-                 0,
-                 {written(1, "N", "ALA", 1, ' '), written(2, "CA", "ALA", 1, ' '), written(4, "N", "GLY", 1, ' '),
-                  written(5, "CA", "GLY", 1, ' ')},
-                 {kNoAmideHydrogens, "1 atoms of other conformers"}},
-        // --hydrogen-names pdb renames the amide hydrogen everywhere, and
-        // " HA2"/" HA3" of residues other than glycine not at all.
-        ModeCase{"PdbNamesLeaveOtherResiduesAlphaHydrogens",
-                 atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0) + atom(2, " H  ", ' ', "ALA", 1, -0.5, -0.85, 0) +
-                     atom(3, " HA2", ' ', "ALA", 1, 1.1, -0.5, 0.9) + atom(4, " HA3", ' ', "SER", 2, 4, 0, 1) +
-                     atom(5, " HA2", ' ', "LYS", 3, 7, 0, 1) + atom(6, " HA3", ' ', "UNK", 4, 9, 0, 1),
-                 {"--hydrogen-names", "pdb"},
-                 0,
-                 {written(1, "N", "ALA", 1), written(2, "HN", "ALA", 1), written(3, "HA2", "ALA", 1),
-                  written(4, "HA3", "SER", 2), written(5, "HA2", "LYS", 3), written(6, "HA3", "UNK", 4)},
-                 {}},
-        // --protein-only: amino acids, modified ones, the unknown one and
-        // the caps stay; water, ions and nucleotides go.
-        ModeCase{"ProteinOnlyKeepsModifiedAndUnknownResiduesAndCaps",
-                 atom(1, " C  ", ' ', "ACE", 0, 0, 0, 0) + atom(2, " N  ", ' ', "MSE", 1, 1, 0, 0) +
-                     atom(3, " N  ", ' ', "UNK", 2, 2, 0, 0) + atom(4, " N  ", ' ', "NME", 3, 3, 0, 0) +
-                     atom(5, " N  ", ' ', "NH2", 4, 4, 0, 0) + atom(6, " N  ", ' ', "NHE", 5, 5, 0, 0) +
-                     atom(7, " O  ", ' ', "HOH", 6, 6, 0, 0) + atom(8, " OH2", ' ', "TIP3", 7, 7, 0, 0) +
-                     atom(9, " P  ", ' ', "DA", 8, 8, 0, 0) + atom(10, "NA  ", ' ', "NA", 9, 9, 0, 0),
-                 {"--protein-only"},
-                 0,
-                 {written(1, "C", "ACE", 0), written(2, "N", "MSE", 1), written(3, "N", "UNK", 2),
-                  written(4, "N", "NME", 3), written(5, "N", "NH2", 4), written(6, "N", "NHE", 5)},
-                 {kNoAmideHydrogens}},
-        // Column 21 belongs to the name where it completes one (HISD, NALA,
-        // TIP3), not after an amino acid's name (GLN3 is GLN).
-        ModeCase{"ColumnTwentyOneOnlyWhereItCompletesAName",
-                 atom(1, " N  ", ' ', "GLN3", 1, 0, 0, 0) + atom(2, " N  ", ' ', "HISD", 2, 1, 0, 0) +
-                     atom(3, " N  ", ' ', "NALA", 3, 2, 0, 0) + atom(4, " OH2", ' ', "TIP3", 4, 3, 0, 0),
-                 {"--protein-only"},
-                 0,
-                 {written(1, "N", "GLN3", 1), written(2, "N", "HISD", 2), written(3, "N", "NALA", 3)},
-                 {kNoAmideHydrogens}},
-        // A selection that leaves nothing says so.
-        ModeCase{"ProteinOnlyLeavingNothing",
-                 atom(1, " O  ", ' ', "HOH", 1, 0, 0, 0) + atom(2, " OH2", ' ', "TIP3", 2, 3, 0, 0) +
-                     atom(3, " O  ", ' ', "HOH", 3, 6, 0, 0),
-                 {"--protein-only"},
-                 1,
-                 {},
-                 {"ERROR> in.pdb: the selection left no ATOM record: --protein-only removed all 3 records, none of "
-                  "them of an amino acid or a cap (HOH TIP3)"}},
-        ModeCase{"ProteinOnlyLeavingNothingOfTheModel",
-                 "MODEL        1\n" + atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0) + "ENDMDL\nMODEL        2\n" +
-                     atom(1, " O  ", ' ', "HOH", 1, 0, 0, 0) + "ENDMDL\n",
-                 {"--protein-only", "--model", "2"},
-                 1,
-                 {},
-                 {"ERROR> in.pdb: the selection left no ATOM record: --protein-only removed all 1 records of model "
-                  "2, none of them of an amino acid or a cap (HOH)"}},
-        // A file without MODEL records is model 1.
-        ModeCase{"ModelOneOfAFileWithoutModels",
-                 atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0) + atom(2, " CA ", ' ', "ALA", 1, 1.458, 0, 0),
-                 {"--model", "1"},
-                 0,
-                 {written(1, "N", "ALA", 1), written(2, "CA", "ALA", 1)},
-                 {kNoAmideHydrogens}},
-        ModeCase{"OtherModelOfAFileWithoutModels",
-                 atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0),
-                 {"--model", "2"},
-                 1,
-                 {},
-                 {"ERROR> in.pdb: no model 2 in the file; its only model is 1"}},
-        // Glycine's alpha hydrogens by their sides: " HA1" where L-amino
-        // acids carry CB, in every naming, and one table.
-        ModeCase{"GlycineClassicNames",
-                 glycine(" HA1", " HA2"),
-                 {"--protein-only"},
-                 0,
-                 glycine_written("HA1", "HA2"),
-                 {},
-                 kGlycineRow},
-        ModeCase{"GlycineCurrentNames",
-                 glycine(" HA3", " HA2"),
-                 {"--hydrogen-names", "pdb"},
-                 0,
-                 glycine_written("HA1", "HA2"),
-                 {},
-                 kGlycineRow},
-        ModeCase{"GlycineOldNames",
-                 glycine("2HA ", "1HA "),
-                 {"--protein-only"},
-                 0,
-                 glycine_written("HA1", "HA2"),
-                 {"1 glycines have alpha hydrogens whose names stand for the other sides than their positions (A2): "
-                  "the one on the side where L-amino acids carry CB was read as \" HA1\""},
-                 kGlycineRow},
-        ModeCase{"GlycineNamedAgainstItsPositions",
-                 glycine(" HA2", " HA1"),
-                 {"--protein-only"},
-                 0,
-                 glycine_written("HA1", "HA2"),
-                 {"1 glycines have alpha hydrogens whose names stand for the other"},
-                 kGlycineRow},
-        ModeCase{"GlycineAcrossATerLine",
-                 glycine(" HA2", " HA3", true, true),
-                 {"--protein-only"},
-                 0,
-                 glycine_written("HA1", "HA2"),
-                 {"1 glycines have alpha hydrogens whose names stand for the other"},
-                 kGlycineRow},
-        // Without the positions to tell, the names decide: " HA3" stands
-        // for the CB side, " HA2" for the other.
-        ModeCase{"GlycineWithoutItsCarbonylCarbon",
-                 glycine(" HA2", " HA3", false),
-                 {"--protein-only"},
-                 0,
-                 glycine_written("HA2", "HA1", false),
-                 {}},
-        ModeCase{"GlycineWithOneAlphaHydrogen",
-                 glycine(nullptr, " HA2"),
-                 {"--protein-only"},
-                 0,
-                 glycine_written(nullptr, "HA2"),
-                 {}}),
-    [](const ::testing::TestParamInfo<ModeCase>& param) { return param.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, SelectedMode,
+                         ::testing::Values(
+                             // One conformer per residue, whatever lies between its records: a
+                             // TER line inside a residue ends no chain.
+                             ModeCase{
+                                 "BareTerInsideAResidue",
+                                 conformers_around("TER"),
+                                 {"--protein-only"},
+                                 0,
+                                 kOneConformer,
+                                 {kNoAmideHydrogens, "1 atoms of other conformers (alternate locations) were left out"},
+                                 kOneConformerRow},
+                             ModeCase{"PaddedTerInsideAResidue",
+                                      conformers_around("TER" + std::string(77, ' ')),
+                                      {"--protein-only"},
+                                      0,
+                                      kOneConformer,
+                                      {kNoAmideHydrogens, "1 atoms of other conformers"},
+                                      kOneConformerRow},
+                             ModeCase{"FullTerInsideAResidue",
+                                      conformers_around("TER       8      ALA A   1"),
+                                      {"--protein-only"},
+                                      0,
+                                      kOneConformer,
+                                      {kNoAmideHydrogens, "1 atoms of other conformers"},
+                                      kOneConformerRow},
+                             // A TER line between two residues still ends the chain: a blank
+                             // chain numbered anew keeps its own first conformer.
+                             ModeCase{"TerBetweenResiduesEndsTheChain",
+                                      atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0, ' ') +
+                                          atom(2, " CA ", 'A', "ALA", 1, 1.458, 0, 0, ' ') +
+                                          atom(3, " CA ", 'B', "ALA", 1, 1.5, 0, 0, ' ') + "TER\n" +
+                                          atom(4, " N  ", ' ', "GLY", 1, 5, 0, 0, ' ') +
+                                          atom(5, " CA ", 'B', "GLY", 1, 6.458, 0, 0, ' '),
+                                      {"--model", "1"},
+                                      0,
+                                      {written(1, "N", "ALA", 1, ' '), written(2, "CA", "ALA", 1, ' '),
+                                       written(4, "N", "GLY", 1, ' '), written(5, "CA", "GLY", 1, ' ')},
+                                      {kNoAmideHydrogens, "1 atoms of other conformers"}},
+                             // --hydrogen-names pdb renames the amide hydrogen everywhere, and
+                             // " HA2"/" HA3" of residues other than glycine not at all.
+                             ModeCase{"PdbNamesLeaveOtherResiduesAlphaHydrogens",
+                                      atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0) +
+                                          atom(2, " H  ", ' ', "ALA", 1, -0.5, -0.85, 0) +
+                                          atom(3, " HA2", ' ', "ALA", 1, 1.1, -0.5, 0.9) +
+                                          atom(4, " HA3", ' ', "SER", 2, 4, 0, 1) +
+                                          atom(5, " HA2", ' ', "LYS", 3, 7, 0, 1) +
+                                          atom(6, " HA3", ' ', "UNK", 4, 9, 0, 1),
+                                      {"--hydrogen-names", "pdb"},
+                                      0,
+                                      {written(1, "N", "ALA", 1), written(2, "HN", "ALA", 1),
+                                       written(3, "HA2", "ALA", 1), written(4, "HA3", "SER", 2),
+                                       written(5, "HA2", "LYS", 3), written(6, "HA3", "UNK", 4)},
+                                      {}},
+                             // --protein-only: amino acids, modified ones, the unknown one and
+                             // the caps stay; water, ions and nucleotides go.
+                             ModeCase{
+                                 "ProteinOnlyKeepsModifiedAndUnknownResiduesAndCaps",
+                                 atom(1, " C  ", ' ', "ACE", 0, 0, 0, 0) + atom(2, " N  ", ' ', "MSE", 1, 1, 0, 0) +
+                                     atom(3, " N  ", ' ', "UNK", 2, 2, 0, 0) + atom(4, " N  ", ' ', "NME", 3, 3, 0, 0) +
+                                     atom(5, " N  ", ' ', "NH2", 4, 4, 0, 0) + atom(6, " N  ", ' ', "NHE", 5, 5, 0, 0) +
+                                     atom(7, " O  ", ' ', "HOH", 6, 6, 0, 0) +
+                                     atom(8, " OH2", ' ', "TIP3", 7, 7, 0, 0) + atom(9, " P  ", ' ', "DA", 8, 8, 0, 0) +
+                                     atom(10, "NA  ", ' ', "NA", 9, 9, 0, 0),
+                                 {"--protein-only"},
+                                 0,
+                                 {written(1, "C", "ACE", 0), written(2, "N", "MSE", 1), written(3, "N", "UNK", 2),
+                                  written(4, "N", "NME", 3), written(5, "N", "NH2", 4), written(6, "N", "NHE", 5)},
+                                 {kNoAmideHydrogens}},
+                             // Column 21 belongs to the name where it completes one (HISD, NALA,
+                             // TIP3), not after an amino acid's name (GLN3 is GLN).
+                             ModeCase{
+                                 "ColumnTwentyOneOnlyWhereItCompletesAName",
+                                 atom(1, " N  ", ' ', "GLN3", 1, 0, 0, 0) + atom(2, " N  ", ' ', "HISD", 2, 1, 0, 0) +
+                                     atom(3, " N  ", ' ', "NALA", 3, 2, 0, 0) +
+                                     atom(4, " OH2", ' ', "TIP3", 4, 3, 0, 0),
+                                 {"--protein-only"},
+                                 0,
+                                 {written(1, "N", "GLN3", 1), written(2, "N", "HISD", 2), written(3, "N", "NALA", 3)},
+                                 {kNoAmideHydrogens}},
+                             // A selection that leaves nothing says so.
+                             ModeCase{"ProteinOnlyLeavingNothing",
+                                      atom(1, " O  ", ' ', "HOH", 1, 0, 0, 0) +
+                                          atom(2, " OH2", ' ', "TIP3", 2, 3, 0, 0) +
+                                          atom(3, " O  ", ' ', "HOH", 3, 6, 0, 0),
+                                      {"--protein-only"},
+                                      1,
+                                      {},
+                                      {"ERROR> in.pdb: the selection left no ATOM record: --protein-only removed all 3 "
+                                       "records, none of "
+                                       "them of an amino acid or a cap (HOH TIP3)"}},
+                             ModeCase{"ProteinOnlyLeavingNothingOfTheModel",
+                                      "MODEL        1\n" + atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0) +
+                                          "ENDMDL\nMODEL        2\n" + atom(1, " O  ", ' ', "HOH", 1, 0, 0, 0) +
+                                          "ENDMDL\n",
+                                      {"--protein-only", "--model", "2"},
+                                      1,
+                                      {},
+                                      {"ERROR> in.pdb: the selection left no ATOM record: --protein-only removed all 1 "
+                                       "records of model "
+                                       "2, none of them of an amino acid or a cap (HOH)"}},
+                             // A file without MODEL records is model 1.
+                             ModeCase{
+                                 "ModelOneOfAFileWithoutModels",
+                                 atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0) + atom(2, " CA ", ' ', "ALA", 1, 1.458, 0, 0),
+                                 {"--model", "1"},
+                                 0,
+                                 {written(1, "N", "ALA", 1), written(2, "CA", "ALA", 1)},
+                                 {kNoAmideHydrogens}},
+                             ModeCase{"OtherModelOfAFileWithoutModels",
+                                      atom(1, " N  ", ' ', "ALA", 1, 0, 0, 0),
+                                      {"--model", "2"},
+                                      1,
+                                      {},
+                                      {"ERROR> in.pdb: no model 2 in the file; its only model is 1"}},
+                             // Glycine's alpha hydrogens by their sides: " HA1" where L-amino
+                             // acids carry CB, in every naming, and one table.
+                             ModeCase{"GlycineClassicNames",
+                                      glycine(" HA1", " HA2"),
+                                      {"--protein-only"},
+                                      0,
+                                      glycine_written("HA1", "HA2"),
+                                      {},
+                                      kGlycineRow},
+                             ModeCase{"GlycineCurrentNames",
+                                      glycine(" HA3", " HA2"),
+                                      {"--hydrogen-names", "pdb"},
+                                      0,
+                                      glycine_written("HA1", "HA2"),
+                                      {},
+                                      kGlycineRow},
+                             ModeCase{"GlycineOldNames",
+                                      glycine("2HA ", "1HA "),
+                                      {"--protein-only"},
+                                      0,
+                                      glycine_written("HA1", "HA2"),
+                                      {"1 glycines have alpha hydrogens whose names stand for the other sides than "
+                                       "their positions (A2): "
+                                       "the one on the side where L-amino acids carry CB was read as \" HA1\""},
+                                      kGlycineRow},
+                             ModeCase{"GlycineNamedAgainstItsPositions",
+                                      glycine(" HA2", " HA1"),
+                                      {"--protein-only"},
+                                      0,
+                                      glycine_written("HA1", "HA2"),
+                                      {"1 glycines have alpha hydrogens whose names stand for the other"},
+                                      kGlycineRow},
+                             ModeCase{"GlycineAcrossATerLine",
+                                      glycine(" HA2", " HA3", true, true),
+                                      {"--protein-only"},
+                                      0,
+                                      glycine_written("HA1", "HA2"),
+                                      {"1 glycines have alpha hydrogens whose names stand for the other"},
+                                      kGlycineRow},
+                             // Without the positions to tell, the names decide: " HA3" stands
+                             // for the CB side, " HA2" for the other.
+                             ModeCase{"GlycineWithoutItsCarbonylCarbon",
+                                      glycine(" HA2", " HA3", false),
+                                      {"--protein-only"},
+                                      0,
+                                      glycine_written("HA2", "HA1", false),
+                                      {}},
+                             ModeCase{"GlycineWithOneAlphaHydrogen",
+                                      glycine(nullptr, " HA2"),
+                                      {"--protein-only"},
+                                      0,
+                                      glycine_written(nullptr, "HA2"),
+                                      {}},
+                             // --add-hydrogens: the amide and alpha hydrogens a residue lacks,
+                             // each after its N or CA, numbered after the largest serial; none on
+                             // the first residue of a chain, after a break or on a proline.
+                             ModeCase{"AddHydrogensWhereResiduesLackThem",
+                                      crystal_dipeptide(),
+                                      {"--add-hydrogens"},
+                                      0,
+                                      crystal_dipeptide_written("GLY", "HN", {"HA1", "HA2"}),
+                                      {kFirstInItsChain}},
+                             ModeCase{"AddHydrogensKeepsTheResiduesOwn",
+                                      glycine(" HA1", " HA2"),
+                                      {"--add-hydrogens"},
+                                      0,
+                                      [] {
+                                          std::vector<std::string> records = glycine_written("HA1", "HA2");
+                                          records.insert(records.begin() + 2, written(18, "HA", "ALA", 1));
+                                          return records;
+                                      }(),
+                                      {kFirstInItsChain},
+                                      kGlycineRow},
+                             ModeCase{"AddHydrogensOneGlycineAlphaHydrogenMissing",
+                                      crystal_dipeptide("GLY", 0.0, "",
+                                                        atom(12, " HN ", ' ', "GLY", 2, -0.500, -0.850, 0.200) +
+                                                            atom(14, " HA3", ' ', "GLY", 2, 1.098, -0.510, -0.890)),
+                                      {"--add-hydrogens", "--hydrogen-names", "pdb"},
+                                      0,
+                                      [] {
+                                          // The glycine's own " HN " and " HA3" (read as " HA1") stand before its CA.
+                                          std::vector<std::string> records =
+                                              crystal_dipeptide_written("GLY", nullptr, {"HA2"});
+                                          records.insert(records.begin() + 7,
+                                                         {written(12, "HN", "GLY", 2), written(14, "HA1", "GLY", 2)});
+                                          return records;
+                                      }(),
+                                      {kFirstInItsChain}},
+                             ModeCase{"AddHydrogensNotAcrossABreak",
+                                      crystal_dipeptide("GLY", 1.0),
+                                      {"--add-hydrogens"},
+                                      0,
+                                      crystal_dipeptide_written("GLY", nullptr, {"HA1", "HA2"}),
+                                      {"2 residues get no amide hydrogen from --add-hydrogens (1 first in their chain, "
+                                       "1 after a chain "
+                                       "break, the C before more than 2.0 A from N: A1, A2)"}},
+                             ModeCase{"AddHydrogensNotAfterATer",
+                                      crystal_dipeptide("GLY", 0.0, "TER\n"),
+                                      {"--add-hydrogens"},
+                                      0,
+                                      crystal_dipeptide_written("GLY", nullptr, {"HA1", "HA2"}),
+                                      {"2 residues get no amide hydrogen from --add-hydrogens (2 first in their chain: "
+                                       "A1, A2)"}},
+                             ModeCase{"AddHydrogensNoAmideHydrogenOnAProline",
+                                      crystal_dipeptide("PRO"),
+                                      {"--add-hydrogens"},
+                                      0,
+                                      crystal_dipeptide_written("PRO", nullptr, {"HA"}),
+                                      {kFirstInItsChain}},
+                             // An amide hydrogen named as the current PDB names it is not the
+                             // classic naming's: one is placed beside it, and a warning says so.
+                             ModeCase{"AddHydrogensBesideACurrentName",
+                                      crystal_dipeptide("GLY", 0.0, "",
+                                                        atom(12, " H  ", ' ', "GLY", 2, -0.500, -0.850, 0.200)),
+                                      {"--add-hydrogens"},
+                                      0,
+                                      [] {
+                                          std::vector<std::string> records =
+                                              crystal_dipeptide_written("GLY", "HN", {"HA1", "HA2"});
+                                          records.insert(records.begin() + 8, written(12, "H", "GLY", 2));
+                                          return records;
+                                      }(),
+                                      {kFirstInItsChain,
+                                       "1 residues have an amide hydrogen named \" H  \" (the current PDB name), which "
+                                       "the classic naming does not read: --add-hydrogens placed \" HN \" beside it"}},
+                             // A residue whose N-CA-C angle is far from tetrahedral gets its
+                             // hydrogens, and is named.
+                             ModeCase{
+                                 "AddHydrogensOnAStrainedResidue",
+                                 atom(1, " N  ", ' ', "GLY", 7, 0.000, 0.000, 0.000) +
+                                     atom(2, " CA ", ' ', "GLY", 7, 1.458, 0, 0) +
+                                     atom(3, " C  ", ' ', "GLY", 7, 2.622, 0.977, 0.000),
+                                 {"--add-hydrogens"},
+                                 0,
+                                 {written(1, "N", "GLY", 7), written(2, "CA", "GLY", 7), written(4, "HA1", "GLY", 7),
+                                  written(5, "HA2", "GLY", 7), written(3, "C", "GLY", 7)},
+                                 {"1 residues get no amide hydrogen from --add-hydrogens (1 first in their chain: A7)",
+                                  "1 residues given hydrogens by --add-hydrogens have an N-CA-C angle outside 95-125 "
+                                  "degrees (A7 "
+                                  "(140.0))"}},
+                             // Placed hydrogens are numbered anew in each model, as the file's
+                             // own serials are, so that the last model's take the places of the
+                             // earlier ones'.
+                             ModeCase{"AddHydrogensInEveryModel",
+                                      "MODEL        1\n" + crystal_dipeptide() + "ENDMDL\nMODEL        2\n" +
+                                          crystal_dipeptide("GLY", 0.1) + "ENDMDL\n",
+                                      {"--add-hydrogens"},
+                                      0,
+                                      [] {
+                                          std::vector<std::string> records =
+                                              crystal_dipeptide_written("GLY", "HN", {"HA1", "HA2"});
+                                          const std::vector<std::string> model = records;
+                                          records.insert(records.end(), model.begin(), model.end());
+                                          return records;
+                                      }(),
+                                      {"the file has 2 models", kFirstInItsChain}}),
+                         [](const ::testing::TestParamInfo<ModeCase>& param) { return param.param.name; });
 
 // ubq.pdb written with the current PDB names and read with
 // --hydrogen-names pdb gives ubq.pdb's own tables: its glycines' " HA1",

@@ -91,12 +91,14 @@ class Workflow(unittest.TestCase):
         options = os.path.join(cls.dir, "options")
         os.makedirs(options)
         os.symlink(os.path.join(DATA, "refined_1SDB.pdb"), os.path.join(options, "refined_1SDB.pdb"))
+        os.symlink(os.path.join(DATA, "1ubq.pdb"), os.path.join(options, "1ubq.pdb"))
         cls.converted = subprocess.run(
             ["/usr/bin/python3", "-c", "import gemmi, sys; st = gemmi.read_structure(sys.argv[1]); "
              "st.setup_entities(); st.make_mmcif_document().write_file(sys.argv[2])",
              os.path.join(DATA, "1d3z.pdb"), os.path.join(options, "1d3z.cif")], capture_output=True, text=True)
         cls.options_run = snakemake(cls.dir, "structures=options", "results=with-options", "split_chains=true",
-                                    "model=1", "hydrogen_names=pdb", "protein_only=true", "threads=2")
+                                    "model=1", "hydrogen_names=pdb", "protein_only=true", "add_hydrogens=true",
+                                    "threads=2")
 
     @classmethod
     def tearDownClass(cls):
@@ -111,17 +113,20 @@ class Workflow(unittest.TestCase):
         runs = os.path.join(self.dir, "with-options", "runs")
         self.assertEqual(sorted(os.listdir(os.path.join(runs, "refined_1SDB"))), ["chain_A", "chain_B"])
         _, rows = read_tsv(os.path.join(self.dir, "with-options", "residues.tsv"))
-        options = ["--model", "1", "--hydrogen-names", "pdb", "--protein-only"]
+        options = ["--model", "1", "--hydrogen-names", "pdb", "--protein-only", "--add-hydrogens"]
         expected = []
         for name, source in (("1d3z", os.path.join(self.dir, "options", "1d3z.cif")),
+                             ("1ubq", os.path.join(DATA, "1ubq.pdb")),
                              ("refined_1SDB", os.path.join(DATA, "refined_1SDB.pdb"))):
             for chain in ("A", "B") if name == "refined_1SDB" else ("A",):
                 folder = quelvar_tables_of(options + ["--chain", chain, source],
                                            os.path.join(self.dir, "direct", name, chain))
                 expected += expected_rows(name, "NA", folder, chain)
         self.assertEqual(rows, expected)
-        # Read with the current names, the ensemble has theta and 3J-HnHa.
+        # Read with the current names, the ensemble has theta and 3J-HnHa;
+        # with its hydrogens placed, so has the crystal structure.
         self.assertTrue(any(row["3J-HnHa"] != "NA" for row in rows if row["structure"] == "1d3z"))
+        self.assertEqual(sum(row["3J-HnHa"] != "NA" for row in rows if row["structure"] == "1ubq"), 72)
         self.assertFalse(any(value == "-9999.000" or value == "nan" for row in rows for value in row.values()))
 
     def test_each_structure_and_model_runs_in_its_own_folder(self):

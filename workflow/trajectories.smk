@@ -22,8 +22,10 @@
 #
 # Configuration (see trajectories.yaml):
 #     trajectories    entry -> {topology, trajectories: [...], and options:
-#                     hydrogen_names, chain, protein_only, select, step,
-#                     karplus}
+#                     hydrogen_names, chain, protein_only, add_hydrogens,
+#                     select, step, karplus}
+#     add_hydrogens   true: --add-hydrogens for every entry that does not
+#                     say otherwise
 #     results         folder of the results (default: traj-results)
 #     chunk_frames    frames per job (default 0: one job per file)
 #     quelvar_traj    the quelvar-traj command (default: found on PATH)
@@ -81,6 +83,8 @@ def options_of(name):
         options += ["--chain", str(settings["chain"])]
     if str(settings.get("protein_only", False)).lower() in ("1", "true", "yes", "on"):
         options.append("--protein-only")
+    if str(settings.get("add_hydrogens", config.get("add_hydrogens", False))).lower() in ("1", "true", "yes", "on"):
+        options.append("--add-hydrogens")
     if settings.get("select"):
         options += ["--select", str(settings["select"])]
     if settings.get("karplus"):

@@ -42,14 +42,15 @@ def _optional_attribute(atoms, name):
         return None
 
 
-def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_names="classic"):
+def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False):
     """The Structure of the atoms of an MDAnalysis AtomGroup (or Universe):
     their names, residue names, residue ids, chain IDs (or segment IDs) and
     elements, as far as the topology has them. As the program reads ATOM
     records only, atoms read from HETATM records are left out: frames take
     the positions of structure.atomgroup, the atoms kept. The group's
     positions now (the current frame) tell glycine's alpha hydrogens apart
-    by their sides."""
+    by their sides. add_hydrogens places the backbone hydrogens residues
+    lack in every frame, from that frame's heavy atoms."""
     atoms = getattr(atomgroup, "atoms", atomgroup)
     if len(atoms) == 0:
         raise ValueError("the atom group is empty")
@@ -73,7 +74,17 @@ def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_n
     name = getattr(getattr(atoms.universe, "filename", None), "__str__", lambda: "<atomgroup>")()
     positions = _optional_attribute(atoms, "positions")
     structure = Structure.from_arrays(
-        names, resnames, atoms.resids, chainids, elements, chain, protein_only, hydrogen_names, name, positions
+        names,
+        resnames,
+        atoms.resids,
+        chainids,
+        elements,
+        chain,
+        protein_only,
+        hydrogen_names,
+        name,
+        positions,
+        add_hydrogens,
     )
     structure.atomgroup = atoms
     return structure
@@ -98,6 +109,12 @@ class Couplings(AnalysisBase):
         most force fields write it; "classic" the program's own " HN ".
         Glycine's alpha hydrogens are read by their positions in the
         group's current frame, whatever their names.
+    add_hydrogens : bool
+        Place the backbone hydrogens " HN " and " HA " that residues lack
+        (a trajectory of heavy atoms, or a united-atom force field without
+        alpha hydrogens) in every frame, from that frame's heavy atoms, as
+        the program's --add-hydrogens does for that frame saved as a PDB
+        file.
     threads : int, optional
         Threads of the computation (default: the CPUs this process may run
         on, or QUELVAR_THREADS); frames are computed side by side.
@@ -157,13 +174,14 @@ class Couplings(AnalysisBase):
         karplus=None,
         s2_nh=True,
         reference=None,
+        add_hydrogens=False,
         **kwargs,
     ):
         universe = getattr(atomgroup, "universe", None)
         if universe is None:
             raise TypeError(f"Couplings needs an MDAnalysis AtomGroup, not {type(atomgroup).__name__}")
         super().__init__(universe.trajectory, **kwargs)
-        self.structure = structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names)
+        self.structure = structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names, add_hydrogens)
         self.atomgroup = self.structure.atomgroup  # the atoms of ATOM records
         self._thread_count = thread_count(threads)
         self._karplus = karplus_name(karplus)
@@ -194,7 +212,7 @@ class Couplings(AnalysisBase):
         if self._bond_order is not None:
             self._bond_order = BondVectorOrder(
                 self._bond_order.n_atoms, self._bond_order.h_atoms, self._bond_order.ca_atoms,
-                self._reference_points(),
+                self._reference_points(), self._bond_order.placement,
             )
 
     def _reference_points(self):

@@ -16,11 +16,13 @@ from .structure import Structure
 __all__ = ["structure_of_topology"]
 
 
-def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_names="classic"):
+def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False):
     """The Structure of the atoms of an MDTraj Topology (or Trajectory):
     their names, residue names and numbers, chains and elements. A
     Trajectory's first frame tells glycine's alpha hydrogens apart by their
-    sides; a Topology alone has no positions, and their names decide."""
+    sides; a Topology alone has no positions, and their names decide.
+    add_hydrogens places the backbone hydrogens residues lack in every
+    frame."""
     xyz = getattr(topology, "xyz", None)
     positions = None if xyz is None or len(xyz) == 0 else np.asarray(xyz[0]) * 10
     topology = getattr(topology, "topology", topology)
@@ -40,4 +42,5 @@ def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_nam
         hydrogen_names,
         "<mdtraj>",
         positions,
+        add_hydrogens,
     )

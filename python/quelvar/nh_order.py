@@ -24,6 +24,12 @@ every other chain start, whose nitrogen is an amine), has no value. The
 frames are superposed on the CA atoms of every residue row (with chain=,
 those of the chain).
 
+With add_hydrogens, an amide hydrogen the frames place has no point of its
+own: its bond vector is the direction the placement gives it, the external
+bisector of the angle C(i-1)-N-CA (the unit vectors N - C(i-1) and N - CA
+added), in every frame where C(i-1) lies within 2.0 A of N (elsewhere the
+frame places none, and the bond counts as missing in it).
+
 The means <u_a u_b> over parts of a trajectory combine exactly (counts add,
 means weighted by counts: quelvar.statistics.combine), so the S2-NH of runs
 over chunks of frames is that of all frames at once, provided every chunk
@@ -42,6 +48,10 @@ _PAIRS = ((0, 0), (0, 1), (0, 2), (1, 1), (1, 2), (2, 2))
 _WEIGHTS = np.array([1.0, 2.0, 2.0, 1.0, 2.0, 1.0])  # off-diagonal products stand twice in the sum
 #: The name of the quantity in tables.
 NAME = "S2-NH"
+#: The H index of a row whose amide hydrogen each frame places.
+PLACED = -2
+#: A placed amide hydrogen needs C(i-1) within this distance of N (A).
+BOND_LIMIT = 2.0
 
 
 def _hybrid36(field):
@@ -63,8 +73,10 @@ def _hybrid36(field):
 def bond_vector_atoms(structure):
     """For the residue rows with atoms of structure (a quelvar.Structure made
     from arrays or an atom group): the indices of the N and H atoms of each
-    row in the frames' points (-1 where the row has none), and the indices
-    of the CA atoms of all rows."""
+    row in the frames' points (-1 where the row has none, PLACED for an
+    amide hydrogen placed in every frame), the indices of the CA atoms of
+    all rows, and per row the indices of the C atom of the row before and
+    of the row's CA atom (-1: none), from which a placed hydrogen stands."""
     records = structure.records
     if records is None:
         raise ValueError(
@@ -74,7 +86,8 @@ def bond_vector_atoms(structure):
     rows = len(structure.resnames)
     n = np.full(rows + 1, -1, dtype=np.int64)
     h = np.full(rows + 1, -1, dtype=np.int64)
-    carbonyl = np.zeros(rows + 1, dtype=bool)
+    c = np.full(rows + 1, -1, dtype=np.int64)
+    ca_of_row = np.full(rows + 1, -1, dtype=np.int64)
     ca = []
     for line in records.splitlines():
         if not line.startswith("ATOM"):
@@ -90,14 +103,21 @@ def bond_vector_atoms(structure):
             h[row] = max(h[row], index)
         elif name == " CA ":
             ca.append(index)
+            ca_of_row[row] = max(ca_of_row[row], index)
         elif name == " C  ":
-            carbonyl[row] = True
+            c[row] = max(c[row], index)
     # An amide nitrogen is bonded to the carbonyl carbon of the residue before.
-    amide = np.zeros(rows + 1, dtype=bool)
-    amide[2:] = carbonyl[1:-1]
-    n[~amide] = -1
+    c_before = np.full(rows + 1, -1, dtype=np.int64)
+    c_before[2:] = c[1:-1]
+    n[c_before < 0] = -1
+    # Hydrogens numbered beyond the frames' points are the ones placed in
+    # every frame; their bond vectors come from C(i-1), N and CA.
+    points = structure.n_atoms
+    h[(h >= points) & (ca_of_row >= 0)] = PLACED
+    h[h >= points] = -1
     with_atoms = structure.resnames != ""
-    return n[1:][with_atoms], h[1:][with_atoms], np.array(sorted(ca), dtype=np.int64)
+    placement = (c_before[1:][with_atoms], ca_of_row[1:][with_atoms])
+    return n[1:][with_atoms], h[1:][with_atoms], np.array(sorted(ca), dtype=np.int64), placement
 
 
 def superposing_rotations(mobile, reference):
@@ -129,11 +149,18 @@ class BondVectorOrder:
     frame added.
     """
 
-    def __init__(self, n_atoms, h_atoms, ca_atoms, reference=None):
+    def __init__(self, n_atoms, h_atoms, ca_atoms, reference=None, placement=None):
         self.n_atoms = np.asarray(n_atoms, dtype=np.int64)
         self.h_atoms = np.asarray(h_atoms, dtype=np.int64)
         self.ca_atoms = np.asarray(ca_atoms, dtype=np.int64)
-        self._present = (self.n_atoms >= 0) & (self.h_atoms >= 0)
+        rows = len(self.n_atoms)
+        if placement is None:
+            placement = (np.full(rows, -1), np.full(rows, -1))
+        self.placement = tuple(np.asarray(p, dtype=np.int64) for p in placement)
+        c_before, ca_of_row = self.placement
+        self._own = (self.n_atoms >= 0) & (self.h_atoms >= 0)
+        self._placed = (self.n_atoms >= 0) & (self.h_atoms == PLACED) & (c_before >= 0) & (ca_of_row >= 0)
+        self._present = self._own | self._placed
         self._reference = None
         self._parts = []
         if reference is not None:
@@ -141,7 +168,8 @@ class BondVectorOrder:
 
     @classmethod
     def of_structure(cls, structure, reference=None):
-        return cls(*bond_vector_atoms(structure), reference=reference)
+        n, h, ca, placement = bond_vector_atoms(structure)
+        return cls(n, h, ca, reference=reference, placement=placement)
 
     @property
     def reference(self):
@@ -177,12 +205,31 @@ class BondVectorOrder:
         ca = frames[:, self.ca_atoms].astype(np.float64)
         rotations = superposing_rotations(ca - ca.mean(axis=1, keepdims=True), self._reference)
         present = self._present
-        bonds = frames[:, self.h_atoms[present]].astype(np.float64) - frames[:, self.n_atoms[present]]
-        units = bonds / np.linalg.norm(bonds, axis=2, keepdims=True)
+        units = np.empty((count, int(present.sum()), 3))
+        own = self._own[present]
+        nitrogen = frames[:, self.n_atoms[self._own]].astype(np.float64)
+        bonds = frames[:, self.h_atoms[self._own]].astype(np.float64) - nitrogen
+        units[:, own] = bonds / np.linalg.norm(bonds, axis=2, keepdims=True)
+        if self._placed.any():
+            units[:, ~own] = self._placed_units(frames)
         units = units @ np.swapaxes(rotations, 1, 2)  # R u of every bond
         for k, (a, b) in enumerate(_PAIRS):
             products[:, present, k] = units[:, :, a] * units[:, :, b]
         return products
+
+    def _placed_units(self, frames):
+        """Unit N-H vectors (frames, placed rows, 3) of the placed hydrogens:
+        the external bisector of C(i-1)-N-CA; NaN in a frame whose C(i-1) is
+        more than 2.0 A from N (no hydrogen placed there)."""
+        c_before, ca_of_row = (p[self._placed] for p in self.placement)
+        nitrogen = frames[:, self.n_atoms[self._placed]].astype(np.float64)
+        from_c = nitrogen - frames[:, c_before]
+        from_ca = nitrogen - frames[:, ca_of_row]
+        c_distance = np.linalg.norm(from_c, axis=2, keepdims=True)
+        bisector = from_c / c_distance + from_ca / np.linalg.norm(from_ca, axis=2, keepdims=True)
+        units = bisector / np.linalg.norm(bisector, axis=2, keepdims=True)
+        units[np.broadcast_to(c_distance > BOND_LIMIT, units.shape)] = np.nan
+        return units
 
     def add(self, frames):
         """Adds frames (frames, atoms, 3) or one frame (atoms, 3)."""

@@ -15,6 +15,7 @@ from .values import Frames, Result, karplus_name
 # messages of the input layer.
 _OPTION_NAMES = (
     ("--hydrogen-names pdb", 'hydrogen_names="pdb"'),
+    ("--add-hydrogens", "add_hydrogens=True"),
     ("--protein-only", "protein_only=True"),
     ("--chain", "chain=..."),
     ("--model", "model=..."),
@@ -69,9 +70,11 @@ class Structure:
     selection arguments are those of the program: chain (rows for that
     chain only, the other chains stay as contact partners), protein_only,
     hydrogen_names ("classic": the program's amide hydrogen " HN "; "pdb":
-    the current PDB name " H  "), and for a file model. Glycine's alpha
-    hydrogens are read by their positions, whatever their names: the one on
-    the side where L-amino acids carry CB is " HA1".
+    the current PDB name " H  "), add_hydrogens (the backbone hydrogens
+    " HN " and " HA " placed from the heavy atoms where a residue lacks
+    them, in every frame from that frame's coordinates), and for a file
+    model. Glycine's alpha hydrogens are read by their positions, whatever
+    their names: the one on the side where L-amino acids carry CB is " HA1".
 
     Coordinates are in Angstrom, one point per atom given (in the order
     given), as single-precision numbers (other types are converted).
@@ -87,7 +90,7 @@ class Structure:
         self._arguments = None  # the arrays and selection of from_arrays
 
     @classmethod
-    def from_file(cls, path, model=None, chain=None, protein_only=False, hydrogen_names="classic"):
+    def from_file(cls, path, model=None, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False):
         """The structure of a PDB or mmCIF file (plain or gzip), read as the
         program reads it with the same options. Its frame() computes the
         file's own coordinates."""
@@ -100,7 +103,9 @@ class Structure:
             model = _whole_number(model, "model")
             if not -(2**31) <= model < 2**31:
                 raise ValueError(f"model {model} is out of range: model numbers are whole numbers below 2**31")
-        native = _quelvar.Structure.from_file(path, model, _chain(chain), bool(protein_only), hydrogen_names)
+        native = _quelvar.Structure.from_file(
+            path, model, _chain(chain), bool(protein_only), hydrogen_names, bool(add_hydrogens)
+        )
         structure = cls(native, path)
         _warn(structure.warnings, path)
         return structure
@@ -118,6 +123,7 @@ class Structure:
         hydrogen_names="classic",
         name="<arrays>",
         positions=None,
+        add_hydrogens=False,
     ):
         """A structure from per-atom arrays: atom names and residue names
         without the PDB's column padding ("CA", "HD21", "ALA"), residue
@@ -127,7 +133,8 @@ class Structure:
         (atoms, 3), in Angstrom, tell glycine's two alpha hydrogens apart
         by their sides, as the program does from a file's coordinates (the
         one where L-amino acids carry CB is " HA1"); without them their
-        names decide."""
+        names decide. add_hydrogens places the backbone hydrogens residues
+        lack in every frame, from that frame's heavy atoms."""
         native = _quelvar.Structure.from_arrays(
             _strings(names, "names"),
             _strings(resnames, "resnames"),
@@ -139,25 +146,26 @@ class Structure:
             hydrogen_names,
             name,
             _points(positions),
+            bool(add_hydrogens),
         )
         structure = cls(native, name)
         structure._arguments = (names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names,
-                                positions)
+                                positions, add_hydrogens)
         _warn(structure.warnings, name)
         return structure
 
     @classmethod
-    def from_atomgroup(cls, atomgroup, chain=None, protein_only=False, hydrogen_names="classic"):
+    def from_atomgroup(cls, atomgroup, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False):
         """The atoms of an MDAnalysis AtomGroup (or Universe); see
         quelvar.mdanalysis.structure_of_atomgroup. The group's positions now
         (the current frame) tell glycine's alpha hydrogens apart by their
         sides."""
         from .mdanalysis import structure_of_atomgroup
 
-        return structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names)
+        return structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names, add_hydrogens)
 
     @classmethod
-    def from_mdtraj(cls, topology, chain=None, protein_only=False, hydrogen_names="classic"):
+    def from_mdtraj(cls, topology, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False):
         """The atoms of an MDTraj Topology (or Trajectory); see
         quelvar.mdtraj.structure_of_topology. MDTraj holds coordinates in
         nanometres: give frames traj.xyz * 10. A Trajectory's first frame
@@ -165,7 +173,7 @@ class Structure:
         alone has no positions, and their names decide."""
         from .mdtraj import structure_of_topology
 
-        return structure_of_topology(topology, chain, protein_only, hydrogen_names)
+        return structure_of_topology(topology, chain, protein_only, hydrogen_names, add_hydrogens)
 
     @property
     def records(self):
@@ -263,11 +271,14 @@ def pdb_records(
     protein_only=False,
     hydrogen_names="classic",
     positions=None,
+    add_hydrogens=False,
 ):
     """The ATOM records (PDB text) that the program reads for a structure
     given as arrays (see Structure.from_arrays), after the selection: atom
     i has serial number i + 1 and zero coordinates (positions, if given,
-    only name glycine's alpha hydrogens by their sides)."""
+    only name glycine's alpha hydrogens by their sides); with
+    add_hydrogens, the hydrogens each frame places follow their residues'
+    N and CA, with zero coordinates too."""
     return _quelvar.pdb_records(
         _strings(names, "names"),
         _strings(resnames, "resnames"),
@@ -278,17 +289,27 @@ def pdb_records(
         bool(protein_only),
         hydrogen_names,
         _points(positions),
+        bool(add_hydrogens),
     )
 
 
-def predict(path, model=None, chain=None, protein_only=False, hydrogen_names="classic", threads=None, karplus=None):
+def predict(
+    path,
+    model=None,
+    chain=None,
+    protein_only=False,
+    hydrogen_names="classic",
+    threads=None,
+    karplus=None,
+    add_hydrogens=False,
+):
     """The run of the program on one file, as a Result, writing no file.
 
     The options are the program's --model, --chain, --protein-only,
-    --hydrogen-names and --karplus. result.write(directory) writes the
-    program's tables.
+    --hydrogen-names, --karplus and --add-hydrogens. result.write(directory)
+    writes the program's tables.
     """
-    structure = Structure.from_file(path, model, chain, protein_only, hydrogen_names)
+    structure = Structure.from_file(path, model, chain, protein_only, hydrogen_names, add_hydrogens)
     return structure.frame(None, threads, karplus=karplus)
 
 
@@ -304,10 +325,20 @@ def predict_arrays(
     hydrogen_names="classic",
     threads=None,
     karplus=None,
+    add_hydrogens=False,
 ):
     """The run of the program on a structure given as arrays (see
     Structure.from_arrays), with positions (atoms, 3) in Angstrom."""
     structure = Structure.from_arrays(
-        names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names, positions=positions
+        names,
+        resnames,
+        resids,
+        chainids,
+        elements,
+        chain,
+        protein_only,
+        hydrogen_names,
+        positions=positions,
+        add_hydrogens=add_hydrogens,
     )
     return structure.frame(positions, threads, karplus=karplus)

@@ -66,6 +66,8 @@ def _parser():
     parser.add_argument("--hydrogen-names", choices=("classic", "pdb"), default="classic",
                         help="pdb: the current PDB name H of the amide hydrogen (most force fields); classic "
                         "(default): only HN. Glycine's alpha hydrogens are read by their positions")
+    parser.add_argument("--add-hydrogens", action="store_true", help="place the backbone hydrogens (HN, HA) that "
+                        "residues lack in every frame, from its heavy atoms")
     parser.add_argument("--select", metavar="SELECTION", help="MDAnalysis selection of the atoms (default: all)")
     parser.add_argument("--karplus", metavar="NAME", help="the relation of 3J-HnHa: " + ", ".join(KARPLUS)
                         + " (default: the program's own, " + next(iter(KARPLUS)) + ")")
@@ -328,7 +330,9 @@ def run(arguments):
     atoms = universe.atoms if arguments.select is None else universe.select_atoms(arguments.select)
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        structure = structure_of_atomgroup(atoms, arguments.chain, arguments.protein_only, arguments.hydrogen_names)
+        structure = structure_of_atomgroup(
+            atoms, arguments.chain, arguments.protein_only, arguments.hydrogen_names, arguments.add_hydrogens
+        )
     if not arguments.quiet:
         for message in structure.warnings:
             print(f"WARNING> {arguments.topology}: {message}", file=sys.stderr)

@@ -63,7 +63,7 @@ def test_equals_numpy_on_the_shared_trajectory(universe):
     analysis = Couplings(universe.atoms, hydrogen_names="pdb", chunk_size=48).run()
     results = analysis.results
     positions = np.array([universe.atoms.positions for _ in universe.trajectory])
-    n, h, ca = nh_order.bond_vector_atoms(analysis.structure)
+    n, h, ca, _ = nh_order.bond_vector_atoms(analysis.structure)
     assert len(ca) == 76 and ((n >= 0) & (h >= 0)).sum() == 72  # residue 1 is an amine, three prolines
     present = (n >= 0) & (h >= 0)
     expected = numpy_s2(positions, n[present], h[present], ca, positions[0])
@@ -140,3 +140,43 @@ def test_chunks_with_one_reference_combine_into_all_frames(md, universe, tmp_pat
         [line.split("\t")[4] for line in moments[2].read_text().splitlines()][-1]
     wrong = traj(top, xtc, "--reference-frame", "250", "-o", tmp_path / "wrong")
     assert wrong.returncode == 1 and "--reference-frame 250: the trajectory has frames 0-249" in wrong.stderr
+
+
+def test_placed_hydrogens_give_the_bisector_bond_vectors(universe):
+    """A trajectory without hydrogens, its amide hydrogens placed in every
+    frame: S2-NH is that of the external bisector of C(i-1)-N-CA, close to
+    the value of the trajectory's own hydrogens."""
+    heavy = universe.select_atoms("not name H*")
+    placed = Couplings(heavy, hydrogen_names="pdb", add_hydrogens=True, chunk_size=64).run().results
+    own = Couplings(universe.atoms, hydrogen_names="pdb", chunk_size=64).run().results
+    present = ~np.isnan(own.S2_NH)
+    np.testing.assert_array_equal(np.isnan(placed.S2_NH), ~present)
+    assert (placed.n.S2_NH[present] == 250).all()
+
+    positions = np.array([heavy.positions for _ in universe.trajectory]).astype(np.float64)
+    residues = heavy.residues
+    n = [r.atoms.select_atoms("name N").ix[0] for r in residues]
+    ca = [r.atoms.select_atoms("name CA").ix[0] for r in residues]
+    c = [r.atoms.select_atoms("name C").ix[0] for r in residues]
+    index = {ix: k for k, ix in enumerate(heavy.ix)}
+    rows = [k for k in range(1, len(residues)) if present[k]]
+    extended = []
+    for frame in positions:
+        nitrogen = frame[[index[n[k]] for k in rows]]
+        from_c = nitrogen - frame[[index[c[k - 1]] for k in rows]]
+        from_ca = nitrogen - frame[[index[ca[k]] for k in rows]]
+        bisector = from_c / np.linalg.norm(from_c, axis=1)[:, None] + from_ca / np.linalg.norm(from_ca, axis=1)[:, None]
+        hydrogen = nitrogen + 1.01 * bisector / np.linalg.norm(bisector, axis=1)[:, None]
+        extended.append(np.vstack([frame, hydrogen]))
+    extended = np.array(extended)
+    count = len(heavy)
+    expected = numpy_s2(
+        extended,
+        np.array([index[n[k]] for k in rows]),
+        np.arange(count, count + len(rows)),
+        np.array([index[a] for a in ca]),
+        extended[0],
+    )
+    np.testing.assert_allclose(placed.S2_NH[rows], expected, rtol=0, atol=1e-9)
+    difference = placed.S2_NH[present] - own.S2_NH[present]
+    assert np.sqrt(np.mean(difference**2)) < 0.05

@@ -43,6 +43,9 @@ trajectories:
   ensemble:
     topology: {data / '1d3z.pdb'}
     hydrogen_names: pdb
+  crystal:
+    topology: {data / '1ubq.pdb'}
+    add_hydrogens: true
 chunk_frames: 25
 results: out
 quelvar_traj: {TRAJ_COMMAND}
@@ -101,3 +104,8 @@ quelvar_traj: {TRAJ_COMMAND}
     # An ensemble without a trajectory file: its models are the frames.
     _, ensemble = read_tsv(out / "ensemble" / "summary.tsv")
     assert {row[header.index("S2_n")] for row in ensemble} == {"0", "10"}
+
+    # A crystal structure with its hydrogens placed: theta for every
+    # residue but the first and the prolines.
+    _, crystal = read_tsv(out / "crystal" / "summary.tsv")
+    assert [row[1] for row in crystal if row[header.index("theta_n")] == "0"] == ["MET", "PRO", "PRO", "PRO"]
