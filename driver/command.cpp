@@ -11,6 +11,7 @@
 
 #include "driver/run.h"
 #include "driver/warning_scan.h"
+#include "input/chain_warnings.h"
 #include "input/input_format.h"
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
@@ -103,7 +104,10 @@ int run_command(const CommandLine& command)
                     write_annotated_records(out, structure.records, structure.modelStarts, annotation);
             });
         }
-        if (!command.quiet) print_warnings(command.file, selected_structure_warnings(structure, command.selection));
+        if (!command.quiet) {
+            print_warnings(command.file, selected_structure_warnings(structure, command.selection));
+            print_warnings(command.file, store_chain_warnings(store, true));
+        }
     } else {
         std::optional<WarningScan> scan;
         if (!command.quiet) scan.emplace(file);
@@ -115,7 +119,10 @@ int run_command(const CommandLine& command)
             write_output_file(command.annotate.c_str(),
                               [&](std::FILE* out) { copy_annotated_lines(file, out, annotation); });
         }
-        if (scan) print_warnings(command.file, scan->warnings());
+        if (scan) {
+            print_warnings(command.file, scan->warnings());
+            print_warnings(command.file, store_chain_warnings(store, true));
+        }
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "input/atom_records.h"
+#include "input/chain_warnings.h"
 #include "input/input_format.h"
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
@@ -83,6 +84,17 @@ std::string chain_list(const std::vector<std::string>& chains)
     return list;
 }
 
+// The warnings about the peptide bonds of the structure's rows, in the
+// coordinates read (xyz null) or those of xyz.
+std::vector<std::string> peptide_bond_warnings(PreparedStructure& structure, const float* xyz)
+{
+    const int n = structure.residue_count();
+    const BackboneCoords backbone = structure.backbone(xyz);
+    std::vector<PeptideLink> links(static_cast<std::size_t>(n));
+    link_rows(backbone, structure.row_atoms().data(), n, links.data());
+    return chain_warnings({n, structure.residue_name_rows(), backbone, structure.row_atoms().data(), links.data()});
+}
+
 }  // namespace
 
 ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selection, const std::string& name)
@@ -156,9 +168,17 @@ std::unique_ptr<PreparedStructure> prepare_arrays(const AtomArrays& atoms, const
                                                   const std::string& name, std::vector<std::string>* warnings)
 {
     ArrayRecords records = records_from_arrays(atoms, selection, name);
-    if (warnings != nullptr) *warnings = records.warnings;
-    return PreparedStructure::read_records(std::move(records.text), name, std::move(records.sources),
-                                           atoms.names.size());
+    std::unique_ptr<PreparedStructure> structure =
+        PreparedStructure::read_records(std::move(records.text), name, std::move(records.sources), atoms.names.size());
+    if (warnings != nullptr) {
+        *warnings = records.warnings;
+        // Without positions the records' coordinates are zero and tell nothing.
+        if (!atoms.positions.empty()) {
+            const std::vector<std::string> bonds = peptide_bond_warnings(*structure, atoms.positions.data());
+            warnings->insert(warnings->end(), bonds.begin(), bonds.end());
+        }
+    }
+    return structure;
 }
 
 std::unique_ptr<PreparedStructure> prepare_file(const std::string& path, const Selection& selection,
@@ -176,7 +196,11 @@ std::unique_ptr<PreparedStructure> prepare_file(const std::string& path, const S
         found = structure_warnings(file, selection);
         structure = PreparedStructure::read_source(file);
     }
-    if (warnings != nullptr) *warnings = std::move(found);
+    if (warnings != nullptr) {
+        *warnings = std::move(found);
+        const std::vector<std::string> bonds = peptide_bond_warnings(*structure, nullptr);
+        warnings->insert(warnings->end(), bonds.begin(), bonds.end());
+    }
     return structure;
 }
 

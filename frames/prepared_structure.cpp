@@ -90,8 +90,13 @@ namespace {
 FrameValues frame_rows(const FrameValues& out, std::size_t f, int residues)
 {
     const std::size_t rows = f * static_cast<std::size_t>(residues);
-    return {out.phi + rows,   out.psi + rows,           out.omega + rows,
-            out.theta + rows, out.couplings + 5 * rows, out.s2 + rows};
+    return {out.phi + rows,
+            out.psi + rows,
+            out.omega + rows,
+            out.theta + rows,
+            out.couplings + 5 * rows,
+            out.s2 + rows,
+            out.links != nullptr ? out.links + rows : nullptr};
 }
 
 }  // namespace
@@ -111,6 +116,7 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_source(const Source& 
 
     calcJcCaCbFree(residues, t.ResidueName, t.JcCaCbFree);
     w.select_backbone();
+    structure->rowAtoms_ = quelvar::row_atoms(t.pdb, atoms, residues);
     // One engine for the contact sums of every frame, the method chosen for
     // the size of the structure.
     structure->sums_ = std::make_unique<ContactSums>(t.pdb, atoms, residues);
@@ -169,8 +175,7 @@ PreparedStructure::Workspace& PreparedStructure::workspace(std::size_t index)
     return *workspaces_[index];
 }
 
-void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameValues& out, int threads,
-                                   ContactSumsMethod sums)
+void PreparedStructure::read_backbone(Workspace& w, const float* xyz) const
 {
     StoreTables& t = w.tables;
     if (xyz != nullptr) {
@@ -182,6 +187,22 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
     for (std::size_t i = 0; i < w.backboneSerial.size(); ++i)
         w.backbone[i + 1].coord = t.pdb[w.backboneSerial[i]].coord;
     readCoord(w.backbone.data(), t.maxResNum, static_cast<int>(w.backboneSerial.size()), t.backbone());
+}
+
+BackboneCoords PreparedStructure::backbone(const float* xyz)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Workspace& w = *workspaces_.front();
+    read_backbone(w, xyz);
+    return w.tables.backbone();
+}
+
+void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameValues& out, int threads,
+                                   ContactSumsMethod sums)
+{
+    StoreTables& t = w.tables;
+    read_backbone(w, xyz);
+    if (out.links != nullptr) link_rows(t.backbone(), rowAtoms_.data(), t.maxResNum, out.links);
     calcPhiPsiOmega(t.backbone(), t.torsions(), t.maxResNum);
     predict_couplings(t.torsions(), t.JcCaCbFree, t.JCcalcMatrix, t.maxResNum);
     order_parameters(w, threads, sums);

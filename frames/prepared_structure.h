@@ -33,6 +33,7 @@
 #include "pdb/source.h"
 #include "prediction/contact_sums.h"
 #include "prediction/order_parameters.h"
+#include "prediction/peptide_links.h"
 #include "store/records.h"
 
 namespace quelvar::frames {
@@ -41,7 +42,9 @@ namespace quelvar::frames {
 // arrays belong to the caller. Values are those of the store: angles and
 // couplings as the program prints them (DEFAULTVALUE where it prints
 // -9999.000), and the model's S2 before the file's shift (0 where the
-// program writes no line).
+// program writes no line); links the link of each row to the row before in
+// this frame's coordinates (peptide_links.h), which says which of those
+// values reach over a gap (published_values.h).
 struct FrameValues {
     float* phi;
     float* psi;
@@ -49,6 +52,7 @@ struct FrameValues {
     float* theta;
     float* couplings;  // residueCount rows of the five couplings, in the table's column order
     float* s2;
+    PeptideLink* links = nullptr;  // null: not wanted
 };
 
 // Where an input atom's coordinates go: the atom table entry of serial
@@ -89,6 +93,13 @@ public:
     char* const* residue_name_rows() const;
     // The atom table (entries 1..atom_count()) as read, before any frame.
     const PdbAtom* atom_table() const;
+    // What each row holds (row_atoms of peptide_links.h, row r at index r - 1).
+    const std::vector<unsigned char>& row_atoms() const { return rowAtoms_; }
+
+    // The backbone tables of the coordinates read (xyz null) or of one frame
+    // of input_atoms() points, for a look at the rows' peptide bonds
+    // (peptide_links.h); valid until the next computation on this structure.
+    BackboneCoords backbone(const float* xyz);
 
     // One frame. xyz holds input_atoms() points as x, y, z; null takes the
     // coordinates the structure was read with. threads: threads of the
@@ -114,6 +125,9 @@ private:
     PreparedStructure();
     void compute_in(Workspace& workspace, const float* xyz, const FrameValues& out, int threads,
                     ContactSumsMethod sums);
+    // The frame's coordinates into the workspace's atom table, and its
+    // backbone tables filled from them.
+    void read_backbone(Workspace& workspace, const float* xyz) const;
     Workspace& workspace(std::size_t index);
     // S2 of the frame in workspace; method Automatic takes the engine's.
     void order_parameters(Workspace& workspace, int threads, ContactSumsMethod method) const;
@@ -122,6 +136,7 @@ private:
     std::unique_ptr<ContactSums> sums_;
     std::vector<CoordinateSource> sources_;
     std::size_t inputAtoms_ = 0;
+    std::vector<unsigned char> rowAtoms_;
     std::mutex mutex_;  // one computation at a time on this structure's workspaces
 };
 

@@ -12,6 +12,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,12 +73,16 @@ struct Structure {
     }
 };
 
+using LinkArray = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
+static_assert(sizeof(PeptideLink) == sizeof(std::uint8_t));
+
 // Arrays for frames x residues values, and the FrameValues that point at them.
 struct FrameArrays {
     FloatArray phi, psi, omega, theta, couplings, s2;
+    LinkArray links;
 
     FrameArrays(std::vector<py::ssize_t> rows)
-        : phi(rows), psi(rows), omega(rows), theta(rows), couplings(with_five(rows)), s2(rows)
+        : phi(rows), psi(rows), omega(rows), theta(rows), couplings(with_five(rows)), s2(rows), links(rows)
     {
     }
     static std::vector<py::ssize_t> with_five(std::vector<py::ssize_t> rows)
@@ -87,10 +92,15 @@ struct FrameArrays {
     }
     FrameValues values()
     {
-        return {phi.mutable_data(),   psi.mutable_data(),       omega.mutable_data(),
-                theta.mutable_data(), couplings.mutable_data(), s2.mutable_data()};
+        return {phi.mutable_data(),
+                psi.mutable_data(),
+                omega.mutable_data(),
+                theta.mutable_data(),
+                couplings.mutable_data(),
+                s2.mutable_data(),
+                reinterpret_cast<PeptideLink*>(links.mutable_data())};
     }
-    py::tuple tuple() const { return py::make_tuple(phi, psi, omega, theta, couplings, s2); }
+    py::tuple tuple() const { return py::make_tuple(phi, psi, omega, theta, couplings, s2, links); }
 };
 
 void check_points(const py::buffer_info& xyz, std::size_t atoms, std::size_t leading)
@@ -194,9 +204,12 @@ py::tuple compute_many(Structure& s, const py::object& xyz, int threads, const s
 
 // The values of raw arrays (as compute and compute_frames give them) as the
 // tables mean them: {quantity: float64 array of the same shape}, NaN where
-// a value is missing, S2 as order_parameters.out publishes it.
+// a value is missing or reaches over a gap (links: the rows' links to the
+// row before, peptide_links.h; None counts every row as bonded), S2 as
+// order_parameters.out publishes it.
 py::dict published(const FloatArray& phi, const FloatArray& psi, const FloatArray& omega, const FloatArray& theta,
-                   const FloatArray& couplings, const FloatArray& s2, const std::string& karplus)
+                   const FloatArray& couplings, const FloatArray& s2, const py::object& linkValues,
+                   const std::string& karplus)
 {
     const CouplingAngle column1Angle = karplus_relation(karplus).angle;
     const std::vector<py::ssize_t> shape(phi.shape(), phi.shape() + phi.ndim());
@@ -208,15 +221,31 @@ py::dict published(const FloatArray& phi, const FloatArray& psi, const FloatArra
     if (std::vector<py::ssize_t>(couplings.shape(), couplings.shape() + couplings.ndim()) != withFive)
         throw std::invalid_argument("the couplings need five columns per row");
     using DoubleArray = py::array_t<double, py::array::c_style>;
+    LinkArray links;
+    if (!linkValues.is_none()) {
+        links = LinkArray::ensure(linkValues);
+        if (!links || std::vector<py::ssize_t>(links.shape(), links.shape() + links.ndim()) != shape)
+            throw std::invalid_argument("the links need one entry per row");
+        for (py::ssize_t i = 0; i < links.size(); ++i)
+            if (links.data()[i] > static_cast<std::uint8_t>(PeptideLink::NoNeighbour))
+                throw std::invalid_argument("a link value that is none of the links");
+    }
+    // Rows are the last axis; whatever comes before it counts frames.
+    const std::size_t residues = shape.empty() ? 1 : static_cast<std::size_t>(shape.back());
+    const std::size_t frames = residues == 0 ? 0 : static_cast<std::size_t>(phi.size()) / residues;
     DoubleArray outPhi(shape), outPsi(shape), outOmega(shape), outTheta(shape), outCouplings(withFive), outS2(shape);
-    const FrameValues raw{const_cast<float*>(phi.data()),       const_cast<float*>(psi.data()),
-                          const_cast<float*>(omega.data()),     const_cast<float*>(theta.data()),
-                          const_cast<float*>(couplings.data()), const_cast<float*>(s2.data())};
+    const FrameValues raw{const_cast<float*>(phi.data()),
+                          const_cast<float*>(psi.data()),
+                          const_cast<float*>(omega.data()),
+                          const_cast<float*>(theta.data()),
+                          const_cast<float*>(couplings.data()),
+                          const_cast<float*>(s2.data()),
+                          links ? reinterpret_cast<PeptideLink*>(const_cast<std::uint8_t*>(links.data())) : nullptr};
     const PublishedValues out{outPhi.mutable_data(),   outPsi.mutable_data(),       outOmega.mutable_data(),
                               outTheta.mutable_data(), outCouplings.mutable_data(), outS2.mutable_data()};
     {
         py::gil_scoped_release release;
-        publish_values(raw, static_cast<std::size_t>(phi.size()), out, column1Angle);
+        publish_values(raw, frames, residues, out, column1Angle);
     }
     py::dict values;
     values["phi"] = outPhi;
@@ -369,8 +398,10 @@ PYBIND11_MODULE(_quelvar, m)
         "The ATOM records that the reading passes read for atom arrays (after the selection).");
 
     m.def("published", &published, py::arg("phi"), py::arg("psi"), py::arg("omega"), py::arg("theta"),
-          py::arg("couplings"), py::arg("s2"), py::arg("karplus") = kKarplusRelations[0].name,
-          "The values of raw arrays as the tables mean them: NaN where missing, S2 as published.");
+          py::arg("couplings"), py::arg("s2"), py::arg("links") = py::none(),
+          py::arg("karplus") = kKarplusRelations[0].name,
+          "The values of raw arrays as the tables mean them: NaN where missing or formed across a gap, S2 as "
+          "published.");
     m.def("write_tables", &write_tables, py::arg("directory"), py::arg("residue_names"), py::arg("phi"), py::arg("psi"),
           py::arg("omega"), py::arg("theta"), py::arg("couplings"), py::arg("s2"),
           "Jc_pred.tab and order_parameters.out of one frame's values, as the program writes them.");

@@ -196,6 +196,20 @@ inline constexpr char kWarnGlycineSides[] =
 inline constexpr char kWarnMisalignedNames[] =
     "%ld atom names start in column 13 where the PDB puts them in column 14 (the first is \"%s\"): atoms so "
     "named, backbone atoms included, are not found; a run with a selection option realigns them";
+// The peptide bonds of the tables' rows (prediction/peptide_links.h): a
+// count, then the residues ("CYS58-ALA59", "SER4", "_36").
+inline constexpr char kWarnBreaksInSequence[] =
+    "%ld chain breaks fall between residues numbered in sequence (%s: C and N more than 2.0 A apart): psi, omega and "
+    "the couplings of the first residue, phi, the couplings and S2 of the second are computed across the break";
+inline constexpr char kWarnBondedAcrossNumbers[] =
+    "%ld peptide bonds join residues whose numbers are not consecutive (%s): psi and omega of the first and phi of "
+    "the second are missing with the couplings computed from them, and the second's S2 lacks its carbonyl term";
+inline constexpr char kWarnS2WithoutCarbonyl[] =
+    "%ld residues after a chain break or at the start of a chain have S2 lines without a carbonyl term (%s): S2 "
+    "needs the carbonyl oxygen of the residue bonded before, so these lines are no predictions";
+inline constexpr char kWarnLinesWithoutAtoms[] =
+    "order_parameters.out has %ld lines for residue numbers without atoms (%s): each holds only the carbonyl term of "
+    "the residue before and is no residue's S2";
 
 // The library's check of a configuration-file argument.
 inline constexpr char kConfigurationFileRequired[] = "Eine Konfigurationsdatei muss angegeben werden!";
