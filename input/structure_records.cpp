@@ -10,6 +10,7 @@
 
 #include "input/atom_records.h"
 #include "input/glycine_sides.h"
+#include "input/modified_residues.h"
 #include "pdb/atom_names.h"
 #include "pdb/pdb_fields.h"
 #include "support/failure.h"
@@ -169,6 +170,15 @@ std::string nothing_left(long removed, const std::vector<std::string>& names, bo
     return messages::format(messages::kNothingLeft, removed, model.c_str(), list.c_str());
 }
 
+// The segment asked for, without the blanks around it (as segmentId holds
+// the file's).
+std::string wanted_segment(std::string_view segment)
+{
+    while (!segment.empty() && segment.front() == ' ') segment.remove_prefix(1);
+    while (!segment.empty() && segment.back() == ' ') segment.remove_suffix(1);
+    return std::string(segment);
+}
+
 void check_selection(const std::vector<AtomRecord>& atoms, const Selection& selection, const char* path,
                      std::vector<int>& models)
 {
@@ -187,19 +197,27 @@ void check_selection(const std::vector<AtomRecord>& atoms, const Selection& sele
                                     list.c_str()));
     }
 
-    if (!selection.chain) return;
-    std::vector<std::string> chains;
-    for (const AtomRecord& atom : atoms) {
-        if (selection.model && atom.model != *selection.model) continue;
-        if (atom.chain == *selection.chain) return;
-        if (std::find(chains.begin(), chains.end(), atom.chain) == chains.end()) chains.push_back(atom.chain);
-    }
-    const std::string wanted = shown_chain(*selection.chain);
-    if (chains.empty()) fail(path, messages::format(messages::kNoChainNoAtoms, wanted.c_str()));
-    const std::string list = chain_list(chains);
-    if (selection.model)
-        fail(path, messages::format(messages::kNoChainInModel, wanted.c_str(), *selection.model, list.c_str()));
-    fail(path, messages::format(messages::kNoChain, wanted.c_str(), list.c_str()));
+    // A chain or segment that is not there: the ones that are.
+    const auto check = [&](const std::string& wanted, const std::string AtomRecord::*field, const char* noAtoms,
+                           const char* inModel, const char* inFile) {
+        std::vector<std::string> present;
+        for (const AtomRecord& atom : atoms) {
+            if (selection.model && atom.model != *selection.model) continue;
+            if (atom.*field == wanted) return;
+            if (std::find(present.begin(), present.end(), atom.*field) == present.end()) present.push_back(atom.*field);
+        }
+        const std::string shown = shown_chain(wanted);
+        if (present.empty()) fail(path, messages::format(noAtoms, shown.c_str()));
+        const std::string list = chain_list(present);
+        if (selection.model) fail(path, messages::format(inModel, shown.c_str(), *selection.model, list.c_str()));
+        fail(path, messages::format(inFile, shown.c_str(), list.c_str()));
+    };
+    if (selection.chain)
+        check(*selection.chain, &AtomRecord::chain, messages::kNoChainNoAtoms, messages::kNoChainInModel,
+              messages::kNoChain);
+    if (selection.segment)
+        check(wanted_segment(*selection.segment), &AtomRecord::segmentId, messages::kNoSegmentNoAtoms,
+              messages::kNoSegmentInModel, messages::kNoSegment);
 }
 
 }  // namespace
@@ -225,12 +243,15 @@ SelectedStructure select_structure_text(std::string_view text, InputFormat forma
                                         const Selection& selection, const float* positions)
 {
     std::vector<AtomRecord> atoms;
+    SelectedStructure result;
     if (format == InputFormat::Mmcif)
-        input::parse_mmcif_atoms(text, path, atoms);
+        input::parse_mmcif_atoms(text, path, atoms, &result.groups);
     else
         input::parse_pdb_atoms(text, path, atoms);
+    // HETATM records: the amino acids bonded into a chain are read as ATOM
+    // records, the others not at all.
+    result.aminoAcidsFromHetatm = input::keep_bonded_amino_acids(atoms);
 
-    SelectedStructure result;
     std::vector<int> models;
     check_selection(atoms, selection, path, models);
     result.modelCount = static_cast<long>(models.size());
@@ -277,10 +298,13 @@ SelectedStructure select_structure_text(std::string_view text, InputFormat forma
         result.nothingLeft = nothing_left(removedByProteinOnly, removedNames, moreRemovedNames, selection);
 
     result.records.reserve(kept.size() * 81);
+    result.residueStarts.reserve(kept.size());
     std::size_t lines = 0;
     int lastModel = 0;
+    const std::string segment = selection.segment ? wanted_segment(*selection.segment) : std::string();
     for (const KeptAtom& keep : kept) {
         const AtomRecord& atom = atoms[keep.index];
+        result.residueStarts.push_back(lines == 0 || !input::same_residue(atoms[kept[lines - 1].index], atom));
         char line[81];
         std::memset(line, ' ', 80);
         line[80] = '\n';
@@ -288,7 +312,7 @@ SelectedStructure select_structure_text(std::string_view text, InputFormat forma
         std::memcpy(line + 6, atom.serial, 5);
         std::memcpy(line + 12, keep.name, 4);
         std::memcpy(line + 17, atom.residue, 5);
-        if (selection.chain && atom.chain != *selection.chain)
+        if ((selection.chain && atom.chain != *selection.chain) || (selection.segment && atom.segmentId != segment))
             std::memcpy(line + 22, "   0", 4);
         else
             std::memcpy(line + 22, atom.resNum, 4);

@@ -58,4 +58,12 @@ void link_rows(const BackboneCoords& backbone, const unsigned char* rowAtoms, in
     }
 }
 
+std::vector<PeptideLink> store_links(const StoreTables& store)
+{
+    const std::vector<unsigned char> rows = row_atoms(store.pdb, store.maxSerialNum, store.maxResNum);
+    std::vector<PeptideLink> links(rows.size());
+    link_rows(store.backbone(), rows.data(), store.maxResNum, links.data());
+    return links;
+}
+
 }  // namespace quelvar

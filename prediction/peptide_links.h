@@ -62,6 +62,10 @@ inline double peptide_bond_length(const BackboneCoords& backbone, int r)
 // and the rows' atoms (row_atoms).
 void link_rows(const BackboneCoords& backbone, const unsigned char* rowAtoms, int residueCount, PeptideLink* links);
 
+// The links of rows 1..maxResNum of a store whose backbone tables readCoord
+// has filled (row r at index r - 1).
+std::vector<PeptideLink> store_links(const StoreTables& store);
+
 // Whether a link leaves the values that reach over it formed across a gap
 // or without their partner: Apart or NoNeighbour.
 inline bool is_gap(PeptideLink link) { return link == PeptideLink::Apart || link == PeptideLink::NoNeighbour; }
