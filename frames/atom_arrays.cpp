@@ -70,6 +70,7 @@ void check_lengths(const AtomArrays& atoms)
     check(atoms.residueNames.size(), "residue names", false);
     check(atoms.residueNumbers.size(), "residue numbers", false);
     check(atoms.chains.size(), "chains", true);
+    check(atoms.segments.size(), "segments", true);
     check(atoms.elements.size(), "elements", true);
     if (atoms.positions.size() != 3 * n && !atoms.positions.empty())
         invalid("positions has " + std::to_string(atoms.positions.size()) + " numbers for " + std::to_string(n) +
@@ -103,17 +104,24 @@ ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selec
     if (selection.model) invalid("a model is chosen from a file, not from arrays of one structure");
     const std::size_t n = atoms.names.size();
 
-    std::string chain;  // the chosen chain, blanks removed as in the arrays
-    if (selection.chain) {
-        chain = trimmed(*selection.chain);
+    // The chosen chain and segment, blanks removed as in the arrays; each
+    // must be among the atoms'.
+    const auto chosen = [&](const std::optional<std::string>& wanted, const std::vector<std::string>& values,
+                            const char* what) {
+        if (!wanted) return std::string();
+        const std::string value = trimmed(*wanted);
         std::vector<std::string> present;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::string atomChain = atoms.chains.empty() ? std::string() : trimmed(atoms.chains[i]);
-            if (std::find(present.begin(), present.end(), atomChain) == present.end()) present.push_back(atomChain);
+            const std::string atomValue = values.empty() ? std::string() : trimmed(values[i]);
+            if (std::find(present.begin(), present.end(), atomValue) == present.end()) present.push_back(atomValue);
         }
-        if (std::find(present.begin(), present.end(), chain) == present.end())
-            invalid(name + ": no chain '" + chain + "' among the atoms; their chains are " + chain_list(present));
-    }
+        if (std::find(present.begin(), present.end(), value) == present.end())
+            invalid(name + ": no " + what + " '" + value + "' among the atoms; their " + what + "s are " +
+                    chain_list(present));
+        return value;
+    };
+    const std::string chain = chosen(selection.chain, atoms.chains, "chain");
+    const std::string segment = chosen(selection.segment, atoms.segments, "segment");
 
     std::string text;
     text.reserve(n * 81);
@@ -139,7 +147,9 @@ ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selec
         put(line, residueName.size() == 4 ? 18 : 21 - static_cast<int>(residueName.size()), residueName);
         if (!atomChain.empty()) line[21] = atomChain.back();
         const bool otherChain = selection.chain && atomChain != chain;
-        put_number(line, 23, 4, otherChain ? 0 : atoms.residueNumbers[i], "residue number", i);
+        const bool otherSegment =
+            selection.segment && (atoms.segments.empty() ? std::string() : trimmed(atoms.segments[i])) != segment;
+        put_number(line, 23, 4, otherChain || otherSegment ? 0 : atoms.residueNumbers[i], "residue number", i);
         put(line, 31, "   0.000   0.000   0.000  1.00  0.00");
         if (element.size() <= 2) put(line, 79 - static_cast<int>(element.size()), element);
         text.append(line, 81);
@@ -149,6 +159,7 @@ ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selec
     // (the chain is chosen above, where the arrays' own chain names are).
     Selection layer = selection;
     layer.chain.reset();
+    layer.segment.reset();
     const SelectedStructure selected = select_structure_text(
         text, InputFormat::Pdb, name.c_str(), layer, atoms.positions.empty() ? nullptr : atoms.positions.data());
     if (!selected.nothingLeft.empty()) invalid(name + ": " + selected.nothingLeft);

@@ -19,6 +19,7 @@ struct AtomArrays {
     std::vector<std::string> residueNames;  // "ALA", "TIP3": at most four characters
     std::vector<long long> residueNumbers;
     std::vector<std::string> chains;    // empty: every atom in the blank chain
+    std::vector<std::string> segments;  // segment identifiers; empty: none
     std::vector<std::string> elements;  // empty: told from the names where needed
     // x, y, z of every atom, or empty: the structure's coordinates, which
     // name glycine's alpha hydrogens by their sides (the records keep zero
@@ -47,7 +48,9 @@ struct ArrayRecords {
 // hybrid-36, as the reading passes decode them.
 //
 // Selection: a chain keeps every atom, the other chains' with residue
-// number 0 (contact partners without a row); protein-only, the hydrogen
+// number 0 (contact partners without a row), and a segment the same for the
+// segments (the arrays' own identifiers, blanks around them ignored);
+// protein-only, the hydrogen
 // naming and glycine's alpha hydrogens by their sides (from positions) are
 // applied by the input layer, as for a file. A model cannot be chosen from
 // arrays. Invalid arrays (lengths, names too long, numbers that no PDB

@@ -202,7 +202,7 @@ public:
 
         const bool sameNumber = havePrevious_ && chain == previousChain_ && resNum == previousResNum_;
         if (startsResidue ? *startsResidue : !sameNumber || icode != previousIcode_)
-            new_residue(lastName_, resNumText, icode, protein);
+            new_residue(lastName_, resNumText, resNum, icode, protein);
         if (!sameNumber) new_number(chain, resNum, protein);
         havePrevious_ = true;
         previousChain_ = chain;
@@ -293,15 +293,18 @@ public:
 
 private:
     // A residue begins (a new number, chain or insertion code).
-    void new_residue(const char resName[4], const char resNumText[4], char icode, bool protein)
+    void new_residue(const char resName[4], const char resNumText[4], int resNum, char icode, bool protein)
     {
-        if (icode >= '0' && icode <= '9') {
+        // A number below 1 has no row, so nothing is merged into one (the
+        // other chains of a selected run are all numbered 0).
+        const bool row = resNum >= 1;
+        if (row && icode >= '0' && icode <= '9') {
             // A residue number of five digits written into columns 23-27.
             if (wideNumbers_++ == 0) {
                 std::memcpy(firstWide_, resNumText, 4);
                 firstWide_[4] = icode;
             }
-        } else if (icode != ' ' && insertionResidues_++ == 0) {
+        } else if (row && icode != ' ' && insertionResidues_++ == 0) {
             std::string_view number(resNumText, 4);
             while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
             std::memcpy(firstInsertion_, number.data(), number.size());

@@ -37,12 +37,13 @@ namespace {
 
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-Selection make_selection(std::optional<int> model, std::optional<std::string> chain, bool proteinOnly,
-                         const std::string& hydrogenNames)
+Selection make_selection(std::optional<int> model, std::optional<std::string> chain,
+                         std::optional<std::string> segment, bool proteinOnly, const std::string& hydrogenNames)
 {
     Selection selection;
     selection.model = model;
     selection.chain = std::move(chain);
+    selection.segment = std::move(segment);
     selection.proteinOnly = proteinOnly;
     if (hydrogenNames == "pdb")
         selection.hydrogenNames = HydrogenNames::Pdb;
@@ -297,12 +298,14 @@ std::vector<std::string> strings_of(const py::handle& sequence, const char* what
 }
 
 AtomArrays atom_arrays(const py::object& names, const py::object& resnames, const py::object& resids,
-                       const py::object& chainids, const py::object& elements, const py::object& positions)
+                       const py::object& chainids, const py::object& segids, const py::object& elements,
+                       const py::object& positions)
 {
     AtomArrays atoms;
     atoms.names = strings_of(names, "atom names");
     atoms.residueNames = strings_of(resnames, "residue names");
     atoms.chains = strings_of(chainids, "chain identifiers");
+    atoms.segments = strings_of(segids, "segment identifiers");
     atoms.elements = strings_of(elements, "elements");
     const auto numbers = py::array_t<long long, py::array::c_style | py::array::forcecast>::ensure(resids);
     if (!numbers || numbers.ndim() != 1)
@@ -345,23 +348,25 @@ PYBIND11_MODULE(_quelvar, m)
         .def_static(
             "from_file",
             [](const std::string& path, std::optional<int> model, std::optional<std::string> chain, bool proteinOnly,
-               const std::string& hydrogenNames) {
-                const Selection selection = make_selection(model, std::move(chain), proteinOnly, hydrogenNames);
+               const std::string& hydrogenNames, std::optional<std::string> segment) {
+                const Selection selection =
+                    make_selection(model, std::move(chain), std::move(segment), proteinOnly, hydrogenNames);
                 Structure s;
                 py::gil_scoped_release release;
                 s.prepared = prepare_file(path, selection, &s.warnings);
                 return s;
             },
             py::arg("path"), py::arg("model") = py::none(), py::arg("chain") = py::none(),
-            py::arg("protein_only") = false, py::arg("hydrogen_names") = "classic")
+            py::arg("protein_only") = false, py::arg("hydrogen_names") = "classic", py::arg("segment") = py::none())
         .def_static(
             "from_arrays",
             [](const py::object& names, const py::object& resnames, const py::object& resids,
                const py::object& chainids, const py::object& elements, std::optional<std::string> chain,
                bool proteinOnly, const std::string& hydrogenNames, const std::string& name,
-               const py::object& positions) {
-                const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements, positions);
-                const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
+               const py::object& positions, const py::object& segids, std::optional<std::string> segment) {
+                const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, segids, elements, positions);
+                const Selection selection =
+                    make_selection(std::nullopt, std::move(chain), std::move(segment), proteinOnly, hydrogenNames);
                 Structure s;
                 py::gil_scoped_release release;
                 s.prepared = prepare_arrays(atoms, selection, name, &s.warnings);
@@ -369,7 +374,8 @@ PYBIND11_MODULE(_quelvar, m)
             },
             py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
             py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
-            py::arg("hydrogen_names") = "classic", py::arg("name") = "<arrays>", py::arg("positions") = py::none())
+            py::arg("hydrogen_names") = "classic", py::arg("name") = "<arrays>", py::arg("positions") = py::none(),
+            py::arg("segids") = py::none(), py::arg("segment") = py::none())
         .def_property_readonly("residue_count", &Structure::residues)
         .def_property_readonly("atom_count", [](const Structure& s) { return s.prepared->atom_count(); })
         .def_property_readonly("input_atoms", [](const Structure& s) { return s.prepared->input_atoms(); })
@@ -386,16 +392,18 @@ PYBIND11_MODULE(_quelvar, m)
         "pdb_records",
         [](const py::object& names, const py::object& resnames, const py::object& resids, const py::object& chainids,
            const py::object& elements, std::optional<std::string> chain, bool proteinOnly,
-           const std::string& hydrogenNames, const py::object& positions) {
-            const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements, positions);
-            const Selection selection = make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames);
+           const std::string& hydrogenNames, const py::object& positions, const py::object& segids,
+           std::optional<std::string> segment) {
+            const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, segids, elements, positions);
+            const Selection selection =
+                make_selection(std::nullopt, std::move(chain), std::move(segment), proteinOnly, hydrogenNames);
             py::gil_scoped_release release;
             return records_from_arrays(atoms, selection, "<arrays>").text;
         },
         py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
         py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
-        py::arg("hydrogen_names") = "classic", py::arg("positions") = py::none(),
-        "The ATOM records that the reading passes read for atom arrays (after the selection).");
+        py::arg("hydrogen_names") = "classic", py::arg("positions") = py::none(), py::arg("segids") = py::none(),
+        py::arg("segment") = py::none(), "The ATOM records that the reading passes read for atom arrays (after the selection).");
 
     m.def("published", &published, py::arg("phi"), py::arg("psi"), py::arg("omega"), py::arg("theta"),
           py::arg("couplings"), py::arg("s2"), py::arg("links") = py::none(),

@@ -175,7 +175,8 @@ inline constexpr char kWarnChainsShareNumbers[] =
     "of different chains; choose one chain with --chain";
 inline constexpr char kWarnProteinNumbersRepeat[] =
     "%ld protein residues of chain %s reuse the residue number of an earlier residue of that chain (segments "
-    "numbered anew): their atoms are merged into common rows";
+    "numbered anew): their atoms are merged into common rows; choose one segment with --segment where columns "
+    "73-76 name them";
 inline constexpr char kWarnSeveralModels[] =
     "the file has %ld models: they were all read and the last one's coordinates were used; choose one with "
     "--model";

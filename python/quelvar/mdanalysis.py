@@ -42,14 +42,17 @@ def _optional_attribute(atoms, name):
         return None
 
 
-def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_names="classic"):
+def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_names="classic", segment=None):
     """The Structure of the atoms of an MDAnalysis AtomGroup (or Universe):
-    their names, residue names, residue ids, chain IDs (or segment IDs) and
-    elements, as far as the topology has them. As the program reads ATOM
-    records only, atoms read from HETATM records are left out: frames take
-    the positions of structure.atomgroup, the atoms kept. The group's
-    positions now (the current frame) tell glycine's alpha hydrogens apart
-    by their sides."""
+    their names, residue names, residue ids, chain IDs, segment IDs and
+    elements, as far as the topology has them. chain chooses a chain ID, or
+    a segment ID where the topology has no chain IDs (none, or all blank, as
+    in the PDB files of CHARMM and NAMD, whose segments share the blank
+    chain); segment chooses a segment ID. As the program reads ATOM records
+    only, atoms read from HETATM records are left out: frames take the
+    positions of structure.atomgroup, the atoms kept. The group's positions
+    now (the current frame) tell glycine's alpha hydrogens apart by their
+    sides."""
     atoms = getattr(atomgroup, "atoms", atomgroup)
     if len(atoms) == 0:
         raise ValueError("the atom group is empty")
@@ -67,13 +70,17 @@ def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_n
     except (AttributeError, Exception) as error:
         raise ValueError("the atom group has no residue names") from error
     chainids = _optional_attribute(atoms, "chainIDs")
-    if chainids is None:
-        chainids = _optional_attribute(atoms, "segids")
+    segids = _optional_attribute(atoms, "segids")
+    if chainids is not None and not any(str(c).strip() for c in chainids):
+        chainids = None  # all blank: the topology has no chain IDs
+    if chain is not None and chainids is None and segids is not None:
+        chain, segment = None, chain if segment is None else segment
     elements = _optional_attribute(atoms, "elements")
     name = getattr(getattr(atoms.universe, "filename", None), "__str__", lambda: "<atomgroup>")()
     positions = _optional_attribute(atoms, "positions")
     structure = Structure.from_arrays(
-        names, resnames, atoms.resids, chainids, elements, chain, protein_only, hydrogen_names, name, positions
+        names, resnames, atoms.resids, chainids, elements, chain, protein_only, hydrogen_names, name, positions,
+        segids=segids, segment=segment,
     )
     structure.atomgroup = atoms
     return structure
@@ -89,7 +96,8 @@ class Couplings(AnalysisBase):
         heavy atom counts as packing in S2).
     chain : str, optional
         Rows only for the residues of this chain ID (or segment ID when the
-        topology has no chain IDs); the other atoms stay contact partners.
+        topology has no chain IDs, or only blank ones); the other atoms stay
+        contact partners.
     protein_only : bool
         Leave out residues that are not amino acids or caps (water, ions,
         lipids).
@@ -112,6 +120,9 @@ class Couplings(AnalysisBase):
         The frame the frames are superposed on for S2_NH: a frame index of
         the trajectory, or the positions (atoms of the group, 3) of one;
         default the first frame analysed.
+    segment : str, optional
+        Rows only for the residues of this segment ID; the other atoms stay
+        contact partners.
 
     Results (after run())
     ---------------------
@@ -157,13 +168,14 @@ class Couplings(AnalysisBase):
         karplus=None,
         s2_nh=True,
         reference=None,
+        segment=None,
         **kwargs,
     ):
         universe = getattr(atomgroup, "universe", None)
         if universe is None:
             raise TypeError(f"Couplings needs an MDAnalysis AtomGroup, not {type(atomgroup).__name__}")
         super().__init__(universe.trajectory, **kwargs)
-        self.structure = structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names)
+        self.structure = structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names, segment)
         self.atomgroup = self.structure.atomgroup  # the atoms of ATOM records
         self._thread_count = thread_count(threads)
         self._karplus = karplus_name(karplus)

@@ -16,9 +16,10 @@ from .structure import Structure
 __all__ = ["structure_of_topology"]
 
 
-def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_names="classic"):
+def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_names="classic", segment=None):
     """The Structure of the atoms of an MDTraj Topology (or Trajectory):
-    their names, residue names and numbers, chains and elements. A
+    their names, residue names and numbers, chains, segment IDs and
+    elements. A
     Trajectory's first frame tells glycine's alpha hydrogens apart by their
     sides; a Topology alone has no positions, and their names decide."""
     xyz = getattr(topology, "xyz", None)
@@ -29,6 +30,7 @@ def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_nam
         raise ValueError("the topology has no atoms")
     chainids = [getattr(a.residue.chain, "chain_id", None) or str(a.residue.chain.index) for a in atoms]
     elements = [a.element.symbol if a.element is not None else "" for a in atoms]
+    segids = [getattr(a.residue, "segment_id", "") or "" for a in atoms]
     return Structure.from_arrays(
         [a.name for a in atoms],
         [a.residue.name for a in atoms],
@@ -40,4 +42,6 @@ def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_nam
         hydrogen_names,
         "<mdtraj>",
         positions,
+        segids=segids,
+        segment=segment,
     )

@@ -17,6 +17,7 @@ _OPTION_NAMES = (
     ("--hydrogen-names pdb", 'hydrogen_names="pdb"'),
     ("--protein-only", "protein_only=True"),
     ("--chain", "chain=..."),
+    ("--segment", "segment=..."),
     ("--model", "model=..."),
 )
 
@@ -65,7 +66,8 @@ class Structure:
     Make one with Structure.from_file, Structure.from_arrays,
     Structure.from_atomgroup (MDAnalysis) or Structure.from_mdtraj. The
     selection arguments are those of the program: chain (rows for that
-    chain only, the other chains stay as contact partners), protein_only,
+    chain only, the other chains stay as contact partners), segment (the
+    same for a segment: PDB columns 73-76, mmCIF label_asym_id), protein_only,
     hydrogen_names ("classic": the program's amide hydrogen " HN "; "pdb":
     the current PDB name " H  "), and for a file model. Glycine's alpha
     hydrogens are read by their positions, whatever their names: the one on
@@ -85,14 +87,16 @@ class Structure:
         self._arguments = None  # the arrays and selection of from_arrays
 
     @classmethod
-    def from_file(cls, path, model=None, chain=None, protein_only=False, hydrogen_names="classic"):
+    def from_file(cls, path, model=None, chain=None, protein_only=False, hydrogen_names="classic", segment=None):
         """The structure of a PDB or mmCIF file (plain or gzip), read as the
         program reads it with the same options. Its frame() computes the
         file's own coordinates."""
         path = os.fspath(path)
         if model is not None:
             model = _whole_number(model, "model")
-        native = _quelvar.Structure.from_file(path, model, _chain(chain), bool(protein_only), hydrogen_names)
+        native = _quelvar.Structure.from_file(
+            path, model, _chain(chain), bool(protein_only), hydrogen_names, _chain(segment, "segment")
+        )
         structure = cls(native, path)
         _warn(structure.warnings, path)
         return structure
@@ -110,11 +114,14 @@ class Structure:
         hydrogen_names="classic",
         name="<arrays>",
         positions=None,
+        segids=None,
+        segment=None,
     ):
         """A structure from per-atom arrays: atom names and residue names
         without the PDB's column padding ("CA", "HD21", "ALA"), residue
-        numbers, optionally chain identifiers and element symbols (which
-        decide where a short name sits in the PDB's four name columns).
+        numbers, optionally chain identifiers, segment identifiers (which
+        segment= chooses from) and element symbols (which decide where a
+        short name sits in the PDB's four name columns).
         Frames then give one point per atom, in this order. positions
         (atoms, 3), in Angstrom, tell glycine's two alpha hydrogens apart
         by their sides, as the program does from a file's coordinates (the
@@ -131,25 +138,27 @@ class Structure:
             hydrogen_names,
             name,
             _points(positions),
+            None if segids is None else _strings(segids, "segids"),
+            _chain(segment, "segment"),
         )
         structure = cls(native, name)
         structure._arguments = (names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names,
-                                positions)
+                                positions, segids, segment)
         _warn(structure.warnings, name)
         return structure
 
     @classmethod
-    def from_atomgroup(cls, atomgroup, chain=None, protein_only=False, hydrogen_names="classic"):
+    def from_atomgroup(cls, atomgroup, chain=None, protein_only=False, hydrogen_names="classic", segment=None):
         """The atoms of an MDAnalysis AtomGroup (or Universe); see
         quelvar.mdanalysis.structure_of_atomgroup. The group's positions now
         (the current frame) tell glycine's alpha hydrogens apart by their
         sides."""
         from .mdanalysis import structure_of_atomgroup
 
-        return structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names)
+        return structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names, segment)
 
     @classmethod
-    def from_mdtraj(cls, topology, chain=None, protein_only=False, hydrogen_names="classic"):
+    def from_mdtraj(cls, topology, chain=None, protein_only=False, hydrogen_names="classic", segment=None):
         """The atoms of an MDTraj Topology (or Trajectory); see
         quelvar.mdtraj.structure_of_topology. MDTraj holds coordinates in
         nanometres: give frames traj.xyz * 10. A Trajectory's first frame
@@ -157,7 +166,7 @@ class Structure:
         alone has no positions, and their names decide."""
         from .mdtraj import structure_of_topology
 
-        return structure_of_topology(topology, chain, protein_only, hydrogen_names)
+        return structure_of_topology(topology, chain, protein_only, hydrogen_names, segment)
 
     @property
     def records(self):
@@ -212,11 +221,11 @@ def _whole_number(value, what):
     return int(value)
 
 
-def _chain(chain):
+def _chain(chain, what="chain"):
     if chain is None:
         return None
     if not isinstance(chain, str):
-        raise TypeError(f"chain must be a string, not {type(chain).__name__}")
+        raise TypeError(f"{what} must be a string, not {type(chain).__name__}")
     return chain
 
 
@@ -255,6 +264,8 @@ def pdb_records(
     protein_only=False,
     hydrogen_names="classic",
     positions=None,
+    segids=None,
+    segment=None,
 ):
     """The ATOM records (PDB text) that the program reads for a structure
     given as arrays (see Structure.from_arrays), after the selection: atom
@@ -270,17 +281,20 @@ def pdb_records(
         bool(protein_only),
         hydrogen_names,
         _points(positions),
+        None if segids is None else _strings(segids, "segids"),
+        _chain(segment, "segment"),
     )
 
 
-def predict(path, model=None, chain=None, protein_only=False, hydrogen_names="classic", threads=None, karplus=None):
+def predict(path, model=None, chain=None, protein_only=False, hydrogen_names="classic", threads=None, karplus=None,
+            segment=None):
     """The run of the program on one file, as a Result, writing no file.
 
-    The options are the program's --model, --chain, --protein-only,
-    --hydrogen-names and --karplus. result.write(directory) writes the
-    program's tables.
+    The options are the program's --model, --chain, --segment,
+    --protein-only, --hydrogen-names and --karplus. result.write(directory)
+    writes the program's tables.
     """
-    structure = Structure.from_file(path, model, chain, protein_only, hydrogen_names)
+    structure = Structure.from_file(path, model, chain, protein_only, hydrogen_names, segment)
     return structure.frame(None, threads, karplus=karplus)
 
 
@@ -296,10 +310,13 @@ def predict_arrays(
     hydrogen_names="classic",
     threads=None,
     karplus=None,
+    segids=None,
+    segment=None,
 ):
     """The run of the program on a structure given as arrays (see
     Structure.from_arrays), with positions (atoms, 3) in Angstrom."""
     structure = Structure.from_arrays(
-        names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names, positions=positions
+        names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names, positions=positions,
+        segids=segids, segment=segment,
     )
     return structure.frame(positions, threads, karplus=karplus)
