@@ -19,12 +19,12 @@ struct AtomArrays {
     std::vector<std::string> residueNames;  // "ALA", "TIP3": at most four characters
     std::vector<long long> residueNumbers;
     std::vector<std::string> chains;    // empty: every atom in the blank chain
-    std::vector<std::string> segments;  // segment identifiers; empty: none
     std::vector<std::string> elements;  // empty: told from the names where needed
     // x, y, z of every atom, or empty: the structure's coordinates, which
     // name glycine's alpha hydrogens by their sides (the records keep zero
     // coordinates; frames bring their own). Without them, the names decide.
     std::vector<float> positions;
+    std::vector<std::string> segments;  // segment identifiers; empty: none
 };
 
 // The ATOM records of the arrays, after the selection, and which input atom

@@ -37,8 +37,8 @@ namespace {
 
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-Selection make_selection(std::optional<int> model, std::optional<std::string> chain,
-                         std::optional<std::string> segment, bool proteinOnly, const std::string& hydrogenNames)
+Selection make_selection(std::optional<int> model, std::optional<std::string> chain, std::optional<std::string> segment,
+                         bool proteinOnly, const std::string& hydrogenNames)
 {
     Selection selection;
     selection.model = model;
@@ -362,8 +362,8 @@ PYBIND11_MODULE(_quelvar, m)
             "from_arrays",
             [](const py::object& names, const py::object& resnames, const py::object& resids,
                const py::object& chainids, const py::object& elements, std::optional<std::string> chain,
-               bool proteinOnly, const std::string& hydrogenNames, const std::string& name,
-               const py::object& positions, const py::object& segids, std::optional<std::string> segment) {
+               bool proteinOnly, const std::string& hydrogenNames, const std::string& name, const py::object& positions,
+               const py::object& segids, std::optional<std::string> segment) {
                 const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, segids, elements, positions);
                 const Selection selection =
                     make_selection(std::nullopt, std::move(chain), std::move(segment), proteinOnly, hydrogenNames);
@@ -403,7 +403,8 @@ PYBIND11_MODULE(_quelvar, m)
         py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
         py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
         py::arg("hydrogen_names") = "classic", py::arg("positions") = py::none(), py::arg("segids") = py::none(),
-        py::arg("segment") = py::none(), "The ATOM records that the reading passes read for atom arrays (after the selection).");
+        py::arg("segment") = py::none(),
+        "The ATOM records that the reading passes read for atom arrays (after the selection).");
 
     m.def("published", &published, py::arg("phi"), py::arg("psi"), py::arg("omega"), py::arg("theta"),
           py::arg("couplings"), py::arg("s2"), py::arg("links") = py::none(),

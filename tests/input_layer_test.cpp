@@ -958,7 +958,12 @@ TEST(RealStructures, WarningsNameWhatIsAffected)
           "15733 residues are not amino acids"}},
         {"WIN_nmr_neopetrosiamide.pdb",
          Selection{},
-         {"23 amide hydrogens in each of 24 models are named \" H  \"", "24 models"}},
+         {"23 amide hydrogens in each of 24 models are named \" H  \"", "24 models",
+          "1 amino acids inside chains are HETATM records, which a plain run does not read (SME A24): the torsions, "
+          "couplings and S2 that reach over them are missing or formed across the gap; a run with a selection option "
+          "reads them as residues"}},
+        // A selected run reads the methionine sulfoxide: nothing to say.
+        {"WIN_nmr_neopetrosiamide.pdb", model1Names, {}},
         {"adk_oplsaa.pdb", Selection{}, {"203 amide hydrogens", "11088 residues are not amino acids (SOL NA+)"}},
         {"adk_oplsaa.pdb",
          pdb_names(),
