@@ -63,7 +63,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectedCase{"InsertionCodes", "1gdu.pdb", {"--hydrogen-names", "pdb"}},
                       SelectedCase{"AlternateLocations", "pdb1ejg.pdb", {"--hydrogen-names", "pdb"}},
                       SelectedCase{"LeftJustifiedNames", "adk_open.pdb", {"--protein-only"}},
-                      SelectedCase{"TrajectoryTopology", "md/ubq_md_top.pdb", {"--hydrogen-names", "pdb"}}),
+                      SelectedCase{"TrajectoryTopology", "md/ubq_md_top.pdb", {"--hydrogen-names", "pdb"}},
+                      SelectedCase{"SegmentOfASolvatedDimer",
+                                   "pdb1tw7_step3_charmm2namd.pdb",
+                                   {"--segment", "PROB", "--protein-only"}},
+                      SelectedCase{"AminoAcidWrittenAsHetatm",
+                                   "WIN_nmr_neopetrosiamide.pdb",
+                                   {"--model", "3", "--hydrogen-names", "pdb"}}),
     [](const ::testing::TestParamInfo<SelectedCase>& param) { return param.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -473,7 +479,8 @@ TEST(Mmcif, SameTablesAsThePdbFile)
         "st = gemmi.read_structure(sys.argv[1])\n"
         "st.setup_entities()\n"
         "st.make_mmcif_document().write_file(sys.argv[2])\n";
-    for (const char* name : {"ubq", "1d3z", "2btv", "5dfr_minimized"}) {
+    // 1ubq: without group_PDB, its water is told by the entity types.
+    for (const char* name : {"ubq", "1d3z", "2btv", "5dfr_minimized", "1ubq"}) {
         TempDir dir;
         const std::string pdb = (shared / "data" / (std::string(name) + ".pdb")).string();
         const auto converted = testing::run_program("/usr/bin/python3", {"-c", convert, pdb, "x.cif"}, dir.path());
