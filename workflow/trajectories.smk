@@ -22,8 +22,8 @@
 #
 # Configuration (see trajectories.yaml):
 #     trajectories    entry -> {topology, trajectories: [...], and options:
-#                     hydrogen_names, chain, protein_only, select, step,
-#                     karplus}
+#                     hydrogen_names, chain, segment, protein_only, select,
+#                     step, karplus}
 #     results         folder of the results (default: traj-results)
 #     chunk_frames    frames per job (default 0: one job per file)
 #     quelvar_traj    the quelvar-traj command (default: found on PATH)
@@ -79,6 +79,8 @@ def options_of(name):
         options += ["--hydrogen-names", names]
     if settings.get("chain") not in (None, ""):
         options += ["--chain", str(settings["chain"])]
+    if settings.get("segment") not in (None, ""):
+        options += ["--segment", str(settings["segment"])]
     if str(settings.get("protein_only", False)).lower() in ("1", "true", "yes", "on"):
         options.append("--protein-only")
     if settings.get("select"):
