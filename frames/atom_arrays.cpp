@@ -71,6 +71,7 @@ void check_lengths(const AtomArrays& atoms)
     check(atoms.residueNumbers.size(), "residue numbers", false);
     check(atoms.chains.size(), "chains", true);
     check(atoms.segments.size(), "segments", true);
+    check(atoms.hetatm.size(), "record types", true);
     check(atoms.elements.size(), "elements", true);
     if (atoms.positions.size() != 3 * n && !atoms.positions.empty())
         invalid("positions has " + std::to_string(atoms.positions.size()) + " numbers for " + std::to_string(n) +
@@ -141,7 +142,7 @@ ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selec
         char line[81];
         std::memset(line, ' ', 80);
         line[80] = '\n';
-        put(line, 1, "ATOM  ");
+        put(line, 1, !atoms.hetatm.empty() && atoms.hetatm[i] ? "HETATM" : "ATOM  ");
         put_number(line, 7, 5, static_cast<long long>(i) + 1, "serial number", i);
         input::place_atom_name(atomName, element, line + 12);
         put(line, residueName.size() == 4 ? 18 : 21 - static_cast<int>(residueName.size()), residueName);

@@ -25,6 +25,10 @@ struct AtomArrays {
     // coordinates; frames bring their own). Without them, the names decide.
     std::vector<float> positions;
     std::vector<std::string> segments;  // segment identifiers; empty: none
+    // Atoms of HETATM records (the rest ATOM records); empty: none. Of them
+    // the input layer keeps the amino acids bonded into a chain, as for a
+    // file (input/modified_residues.h), and leaves out the others.
+    std::vector<bool> hetatm;
 };
 
 // The ATOM records of the arrays, after the selection, and which input atom

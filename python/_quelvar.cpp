@@ -299,9 +299,14 @@ std::vector<std::string> strings_of(const py::handle& sequence, const char* what
 
 AtomArrays atom_arrays(const py::object& names, const py::object& resnames, const py::object& resids,
                        const py::object& chainids, const py::object& segids, const py::object& elements,
-                       const py::object& positions)
+                       const py::object& positions, const py::object& recordTypes)
 {
     AtomArrays atoms;
+    for (const std::string& type : strings_of(recordTypes, "record types")) {
+        if (type != "ATOM" && type != "HETATM")
+            throw std::invalid_argument("record types must be \"ATOM\" or \"HETATM\", not \"" + type + "\"");
+        atoms.hetatm.push_back(type == "HETATM");
+    }
     atoms.names = strings_of(names, "atom names");
     atoms.residueNames = strings_of(resnames, "residue names");
     atoms.chains = strings_of(chainids, "chain identifiers");
@@ -363,8 +368,9 @@ PYBIND11_MODULE(_quelvar, m)
             [](const py::object& names, const py::object& resnames, const py::object& resids,
                const py::object& chainids, const py::object& elements, std::optional<std::string> chain,
                bool proteinOnly, const std::string& hydrogenNames, const std::string& name, const py::object& positions,
-               const py::object& segids, std::optional<std::string> segment) {
-                const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, segids, elements, positions);
+               const py::object& segids, std::optional<std::string> segment, const py::object& recordTypes) {
+                const AtomArrays atoms =
+                    atom_arrays(names, resnames, resids, chainids, segids, elements, positions, recordTypes);
                 const Selection selection =
                     make_selection(std::nullopt, std::move(chain), std::move(segment), proteinOnly, hydrogenNames);
                 Structure s;
@@ -375,7 +381,7 @@ PYBIND11_MODULE(_quelvar, m)
             py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
             py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
             py::arg("hydrogen_names") = "classic", py::arg("name") = "<arrays>", py::arg("positions") = py::none(),
-            py::arg("segids") = py::none(), py::arg("segment") = py::none())
+            py::arg("segids") = py::none(), py::arg("segment") = py::none(), py::arg("record_types") = py::none())
         .def_property_readonly("residue_count", &Structure::residues)
         .def_property_readonly("atom_count", [](const Structure& s) { return s.prepared->atom_count(); })
         .def_property_readonly("input_atoms", [](const Structure& s) { return s.prepared->input_atoms(); })
@@ -393,8 +399,9 @@ PYBIND11_MODULE(_quelvar, m)
         [](const py::object& names, const py::object& resnames, const py::object& resids, const py::object& chainids,
            const py::object& elements, std::optional<std::string> chain, bool proteinOnly,
            const std::string& hydrogenNames, const py::object& positions, const py::object& segids,
-           std::optional<std::string> segment) {
-            const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, segids, elements, positions);
+           std::optional<std::string> segment, const py::object& recordTypes) {
+            const AtomArrays atoms =
+                atom_arrays(names, resnames, resids, chainids, segids, elements, positions, recordTypes);
             const Selection selection =
                 make_selection(std::nullopt, std::move(chain), std::move(segment), proteinOnly, hydrogenNames);
             py::gil_scoped_release release;
@@ -403,7 +410,7 @@ PYBIND11_MODULE(_quelvar, m)
         py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
         py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
         py::arg("hydrogen_names") = "classic", py::arg("positions") = py::none(), py::arg("segids") = py::none(),
-        py::arg("segment") = py::none(),
+        py::arg("segment") = py::none(), py::arg("record_types") = py::none(),
         "The ATOM records that the reading passes read for atom arrays (after the selection).");
 
     m.def("published", &published, py::arg("phi"), py::arg("psi"), py::arg("omega"), py::arg("theta"),

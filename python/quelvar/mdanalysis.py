@@ -48,19 +48,18 @@ def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_n
     elements, as far as the topology has them. chain chooses a chain ID, or
     a segment ID where the topology has no chain IDs (none, or all blank, as
     in the PDB files of CHARMM and NAMD, whose segments share the blank
-    chain); segment chooses a segment ID. As the program reads ATOM records
-    only, atoms read from HETATM records are left out: frames take the
-    positions of structure.atomgroup, the atoms kept. The group's positions
-    now (the current frame) tell glycine's alpha hydrogens apart by their
-    sides."""
+    chain); segment chooses a segment ID. Atoms read from HETATM records
+    count as the program counts them in a selected reading: amino acids
+    bonded into a chain (modified residues such as MSE) are residues, the
+    others are left out. Frames take the positions of structure.atomgroup,
+    the group's atoms. The group's positions now (the current frame) tell
+    glycine's alpha hydrogens apart, and the chain's bonds."""
     atoms = getattr(atomgroup, "atoms", atomgroup)
     if len(atoms) == 0:
         raise ValueError("the atom group is empty")
     record_types = _optional_attribute(atoms, "record_types")
     if record_types is not None:
-        atoms = atoms[np.asarray(record_types) != "HETATM"]
-        if len(atoms) == 0:
-            raise ValueError("the atom group holds HETATM records only; Quelvar reads ATOM records")
+        record_types = ["HETATM" if str(t) == "HETATM" else "ATOM" for t in record_types]
     try:
         names = atoms.names
     except (AttributeError, Exception) as error:  # NoDataError is an AttributeError and a ValueError
@@ -80,7 +79,7 @@ def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_n
     positions = _optional_attribute(atoms, "positions")
     structure = Structure.from_arrays(
         names, resnames, atoms.resids, chainids, elements, chain, protein_only, hydrogen_names, name, positions,
-        segids=segids, segment=segment,
+        segids=segids, segment=segment, record_types=record_types,
     )
     structure.atomgroup = atoms
     return structure
@@ -176,7 +175,7 @@ class Couplings(AnalysisBase):
             raise TypeError(f"Couplings needs an MDAnalysis AtomGroup, not {type(atomgroup).__name__}")
         super().__init__(universe.trajectory, **kwargs)
         self.structure = structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names, segment)
-        self.atomgroup = self.structure.atomgroup  # the atoms of ATOM records
+        self.atomgroup = self.structure.atomgroup
         self._thread_count = thread_count(threads)
         self._karplus = karplus_name(karplus)
         self._bond_order = BondVectorOrder.of_structure(self.structure) if s2_nh else None

@@ -116,12 +116,17 @@ class Structure:
         positions=None,
         segids=None,
         segment=None,
+        record_types=None,
     ):
         """A structure from per-atom arrays: atom names and residue names
         without the PDB's column padding ("CA", "HD21", "ALA"), residue
         numbers, optionally chain identifiers, segment identifiers (which
         segment= chooses from) and element symbols (which decide where a
-        short name sits in the PDB's four name columns).
+        short name sits in the PDB's four name columns). record_types
+        ("ATOM" or "HETATM" per atom; default all ATOM) make the atoms of
+        HETATM records count as the program counts them: amino acids
+        bonded into a chain (modified residues) are residues, the others are
+        left out (their points in a frame are not read).
         Frames then give one point per atom, in this order. positions
         (atoms, 3), in Angstrom, tell glycine's two alpha hydrogens apart
         by their sides, as the program does from a file's coordinates (the
@@ -140,10 +145,11 @@ class Structure:
             _points(positions),
             None if segids is None else _strings(segids, "segids"),
             _chain(segment, "segment"),
+            None if record_types is None else _strings(record_types, "record_types"),
         )
         structure = cls(native, name)
         structure._arguments = (names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names,
-                                positions, segids, segment)
+                                positions, segids, segment, record_types)
         _warn(structure.warnings, name)
         return structure
 
@@ -266,6 +272,7 @@ def pdb_records(
     positions=None,
     segids=None,
     segment=None,
+    record_types=None,
 ):
     """The ATOM records (PDB text) that the program reads for a structure
     given as arrays (see Structure.from_arrays), after the selection: atom
@@ -283,6 +290,7 @@ def pdb_records(
         _points(positions),
         None if segids is None else _strings(segids, "segids"),
         _chain(segment, "segment"),
+        None if record_types is None else _strings(record_types, "record_types"),
     )
 
 

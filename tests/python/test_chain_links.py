@@ -147,6 +147,11 @@ def test_modified_amino_acid_inside_the_chain(data, tmp_path):
     assert "  30      " in tables(tmp_path / "plain")[0]  # a row without atoms
     result = quelvar.predict(hetatm, protein_only=True)
     assert result.resnames[29] == "MSE" and np.isfinite(result.phi[29]) and result.bonded[29]
+    # Through MDAnalysis, whose atoms know their record types, the same.
+    u = mda.Universe(str(hetatm))
+    through = quelvar.Structure.from_atomgroup(u.atoms).frame(u.atoms.positions)
+    assert through.resnames[29] == "MSE"
+    np.testing.assert_allclose(through.s2, result.s2, atol=1e-5)
     # A HETATM amino acid that is bonded to nothing (a free ligand) is not read.
     free = lines + ["HETATM 9999  N   MSE X 200      90.000  90.000  90.000  1.00  0.00           N\n"]
     run_program(write(tmp_path / "free.pdb", free), tmp_path / "free", "-q", "--protein-only")
