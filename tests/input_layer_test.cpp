@@ -912,6 +912,12 @@ TEST(RealStructures, WarningsNameWhatIsAffected)
          {"no amide hydrogens",
           "chains 'A', 'B', 'P', 'C', 'D', 'Q', 'E', 'F', 'R', 'G', 'H', 'S', 'I', 'J', 'T' share residue numbers"}},
         {"2btv.pdb", chainA, {"no amide hydrogens"}},
+        // The other chains' residues are numbered 0, yet counted one by one.
+        {"1kx5.pdb",
+         chainA,
+         {"no amide hydrogens",
+          "294 residues are not amino acids (DA DT DC DG): their heavy atoms count as packing in "
+          "S2; leave them out with --protein-only"}},
         {"1kx5.pdb",
          Selection{},
          {"no amide hydrogens", "chains 'I', 'J', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H' share residue numbers",
