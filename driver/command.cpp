@@ -11,11 +11,13 @@
 
 #include "driver/run.h"
 #include "driver/warning_scan.h"
+#include "input/chain_warnings.h"
 #include "input/input_format.h"
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
 #include "pdb/annotated_structure.h"
 #include "pdb/read_pdb.h"
+#include "prediction/backbone_table.h"
 #include "prediction/row_values.h"
 #include "support/failure.h"
 #include "support/messages.h"
@@ -42,8 +44,16 @@ void require_output_folder(const std::string& folder)
 // The values --annotate writes: the chosen quantity of every residue row.
 RowValues annotation_values(const CommandLine& command, const StoreTables& store)
 {
+    const std::vector<PeptideLink> links = store_links(store);
     return quantity_row_values(command.annotateQuantity, store_coupling_rows(store, store.maxResNum), store.S2,
-                               command.karplus);
+                               command.karplus, links.data());
+}
+
+// The files a run writes besides the tables, of both readings.
+void write_extra_files(const CommandLine& command, const StoreTables& store)
+{
+    if (!command.writeBackbone.empty())
+        write_output_file(command.writeBackbone.c_str(), [&](std::FILE* out) { write_backbone_table(out, store); });
 }
 
 // After a successful run only: a failed run has said what went wrong.
@@ -92,6 +102,7 @@ int run_command(const CommandLine& command)
     if (selected) {
         const SelectedStructure structure = select_structure(file, command.selection);
         const StoreTables store = run_structure(Source::text(file.name(), structure.records), run);
+        write_extra_files(command, store);
         if (!command.writeInput.empty())
             write_output_file(
                 command.writeInput.c_str(),
@@ -111,12 +122,14 @@ int run_command(const CommandLine& command)
         }
         if (!command.quiet) {
             print_warnings(command.file, selected_structure_warnings(structure, command.selection));
+            print_warnings(command.file, store_chain_warnings(store, true));
             print_warnings(command.file, runWarnings);
         }
     } else {
         std::optional<WarningScan> scan;
         if (!command.quiet) scan.emplace(file);
         const StoreTables store = run_structure(file, run);
+        write_extra_files(command, store);
         if (!command.writeInput.empty())
             write_output_file(
                 command.writeInput.c_str(), [&](std::FILE* out) { copy_atom_lines(file, out); },
@@ -127,7 +140,10 @@ int run_command(const CommandLine& command)
                 command.annotate.c_str(), [&](std::FILE* out) { copy_annotated_lines(file, out, annotation); },
                 OutputFiles::Reports::PathAndReason);
         }
-        if (scan) print_warnings(command.file, scan->warnings());
+        if (scan) {
+            print_warnings(command.file, scan->warnings());
+            print_warnings(command.file, store_chain_warnings(store, true));
+        }
         if (!command.quiet) print_warnings(command.file, runWarnings);
     }
     return 0;

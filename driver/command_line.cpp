@@ -133,6 +133,19 @@ private:
                 result_.selection.chain = *chain;
                 result_.selectionGiven = true;
             }
+        } else if (name == "--segment") {
+            if (const auto segment = value()) {
+                // Four columns of a PDB record; an mmCIF label_asym_id may be longer.
+                if (segment->empty() || segment->find_first_not_of(' ') == std::string::npos)
+                    misused(messages::format(messages::kMisuseBadValue, segment->c_str(), name.c_str()));
+                result_.selection.segment = *segment;
+                result_.selectionGiven = true;
+            }
+        } else if (name == "--write-backbone") {
+            if (const auto path = value()) {
+                if (path->empty()) misused(messages::format(messages::kMisuseBadValue, "", name.c_str()));
+                result_.writeBackbone = *path;
+            }
         } else if (name == "--hydrogen-names") {
             if (const auto naming = value()) {
                 result_.selectionGiven = true;

@@ -22,10 +22,11 @@ struct CommandLine {
     Action action = Action::NoFile;
     std::string misuse;  // what was wrong, for Misused
 
-    std::string file;          // as given; "-" is standard input
-    std::string outputFolder;  // -o: empty means the working directory
-    std::string writeInput;    // --write-input: empty means none
-    bool quiet = false;        // -q: no warnings
+    std::string file;           // as given; "-" is standard input
+    std::string outputFolder;   // -o: empty means the working directory
+    std::string writeInput;     // --write-input: empty means none
+    std::string writeBackbone;  // --write-backbone: empty means none
+    bool quiet = false;         // -q: no warnings
     // --karplus: the 3J(HN,HA) relation of column 1; null: the program's own.
     const KarplusRelation* karplus = nullptr;
     std::string annotate;                 // --annotate: the structure with a quantity as B-factor; empty: none

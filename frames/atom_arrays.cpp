@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "input/atom_records.h"
+#include "input/chain_warnings.h"
 #include "input/input_format.h"
 #include "input/structure_records.h"
 #include "input/structure_warnings.h"
@@ -70,6 +71,8 @@ void check_lengths(const AtomArrays& atoms)
     check(atoms.residueNames.size(), "residue names", false);
     check(atoms.residueNumbers.size(), "residue numbers", false);
     check(atoms.chains.size(), "chains", true);
+    check(atoms.segments.size(), "segments", true);
+    check(atoms.hetatm.size(), "record types", true);
     check(atoms.elements.size(), "elements", true);
     if (atoms.positions.size() != 3 * n && !atoms.positions.empty())
         invalid("positions has " + std::to_string(atoms.positions.size()) + " numbers for " + std::to_string(n) +
@@ -84,6 +87,21 @@ std::string chain_list(const std::vector<std::string>& chains)
     return list;
 }
 
+// The warnings about the peptide bonds of the structure's rows, in the
+// coordinates read (xyz null) or those of xyz.
+std::vector<std::string> peptide_bond_warnings(PreparedStructure& structure, const float* xyz)
+{
+    const int n = structure.residue_count();
+    std::vector<std::string> warnings;
+    structure.look_at_backbone(xyz, [&](const BackboneCoords& backbone) {
+        std::vector<PeptideLink> links(static_cast<std::size_t>(n));
+        link_rows(backbone, structure.row_atoms().data(), n, links.data());
+        warnings =
+            chain_warnings({n, structure.residue_name_rows(), backbone, structure.row_atoms().data(), links.data()});
+    });
+    return warnings;
+}
+
 }  // namespace
 
 ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selection, const std::string& name)
@@ -92,17 +110,24 @@ ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selec
     if (selection.model) invalid("a model is chosen from a file, not from arrays of one structure");
     const std::size_t n = atoms.names.size();
 
-    std::string chain;  // the chosen chain, blanks removed as in the arrays
-    if (selection.chain) {
-        chain = trimmed(*selection.chain);
+    // The chosen chain and segment, blanks removed as in the arrays; each
+    // must be among the atoms'.
+    const auto chosen = [&](const std::optional<std::string>& wanted, const std::vector<std::string>& values,
+                            const char* what) {
+        if (!wanted) return std::string();
+        const std::string value = trimmed(*wanted);
         std::vector<std::string> present;
         for (std::size_t i = 0; i < n; ++i) {
-            const std::string atomChain = atoms.chains.empty() ? std::string() : trimmed(atoms.chains[i]);
-            if (std::find(present.begin(), present.end(), atomChain) == present.end()) present.push_back(atomChain);
+            const std::string atomValue = values.empty() ? std::string() : trimmed(values[i]);
+            if (std::find(present.begin(), present.end(), atomValue) == present.end()) present.push_back(atomValue);
         }
-        if (std::find(present.begin(), present.end(), chain) == present.end())
-            invalid(name + ": no chain '" + chain + "' among the atoms; their chains are " + chain_list(present));
-    }
+        if (std::find(present.begin(), present.end(), value) == present.end())
+            invalid(name + ": no " + what + " '" + value + "' among the atoms; their " + what + "s are " +
+                    chain_list(present));
+        return value;
+    };
+    const std::string chain = chosen(selection.chain, atoms.chains, "chain");
+    const std::string segment = chosen(selection.segment, atoms.segments, "segment");
 
     std::string text;
     text.reserve(n * 81);
@@ -131,13 +156,15 @@ ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selec
         char line[81];
         std::memset(line, ' ', 80);
         line[80] = '\n';
-        put(line, 1, "ATOM  ");
+        put(line, 1, !atoms.hetatm.empty() && atoms.hetatm[i] ? "HETATM" : "ATOM  ");
         put_number(line, 7, 5, static_cast<long long>(i) + 1, "serial number", i);
         input::place_atom_name(atomName, element, line + 12);
         put(line, residueName.size() == 4 ? 18 : 21 - static_cast<int>(residueName.size()), residueName);
         if (!atomChain.empty()) line[21] = atomChain.back();
         const bool otherChain = selection.chain && atomChain != chain;
-        put_number(line, 23, 4, otherChain ? 0 : atoms.residueNumbers[i], "residue number", i);
+        const bool otherSegment =
+            selection.segment && (atoms.segments.empty() ? std::string() : trimmed(atoms.segments[i])) != segment;
+        put_number(line, 23, 4, otherChain || otherSegment ? 0 : atoms.residueNumbers[i], "residue number", i);
         put(line, 31, "   0.000   0.000   0.000  1.00  0.00");
         if (element.size() <= 2) put(line, 79 - static_cast<int>(element.size()), element);
         text.append(line, 81);
@@ -147,6 +174,7 @@ ArrayRecords records_from_arrays(const AtomArrays& atoms, const Selection& selec
     // (the chain is chosen above, where the arrays' own chain names are).
     Selection layer = selection;
     layer.chain.reset();
+    layer.segment.reset();
     // Hydrogens are placed in every frame: the records hold every one a
     // frame may place.
     const SelectedStructure selected = select_structure_text(text, InputFormat::Pdb, name.c_str(), layer,
@@ -182,9 +210,17 @@ std::unique_ptr<PreparedStructure> prepare_arrays(const AtomArrays& atoms, const
                                                   const std::string& name, std::vector<std::string>* warnings)
 {
     ArrayRecords records = records_from_arrays(atoms, selection, name);
-    if (warnings != nullptr) *warnings = records.warnings;
-    return PreparedStructure::read_records(std::move(records.text), name, std::move(records.sources),
-                                           atoms.names.size(), std::move(records.hydrogens));
+    std::unique_ptr<PreparedStructure> structure = PreparedStructure::read_records(
+        std::move(records.text), name, std::move(records.sources), atoms.names.size(), std::move(records.hydrogens));
+    if (warnings != nullptr) {
+        *warnings = records.warnings;
+        // Without positions the records' coordinates are zero and tell nothing.
+        if (!atoms.positions.empty()) {
+            const std::vector<std::string> bonds = peptide_bond_warnings(*structure, atoms.positions.data());
+            warnings->insert(warnings->end(), bonds.begin(), bonds.end());
+        }
+    }
+    return structure;
 }
 
 std::unique_ptr<PreparedStructure> prepare_file(const std::string& path, const Selection& selection,
@@ -202,7 +238,11 @@ std::unique_ptr<PreparedStructure> prepare_file(const std::string& path, const S
         found = structure_warnings(file, selection);
         structure = PreparedStructure::read_source(file);
     }
-    if (warnings != nullptr) *warnings = std::move(found);
+    if (warnings != nullptr) {
+        *warnings = std::move(found);
+        const std::vector<std::string> bonds = peptide_bond_warnings(*structure, nullptr);
+        warnings->insert(warnings->end(), bonds.begin(), bonds.end());
+    }
     return structure;
 }
 

@@ -24,6 +24,11 @@ struct AtomArrays {
     // name glycine's alpha hydrogens by their sides (the records keep zero
     // coordinates; frames bring their own). Without them, the names decide.
     std::vector<float> positions;
+    std::vector<std::string> segments;  // segment identifiers; empty: none
+    // Atoms of HETATM records (the rest ATOM records); empty: none. Of them
+    // the input layer keeps the amino acids bonded into a chain, as for a
+    // file (input/modified_residues.h), and leaves out the others.
+    std::vector<bool> hetatm;
 };
 
 // The ATOM records of the arrays, after the selection, and which input atom
@@ -48,7 +53,9 @@ struct ArrayRecords {
 // hybrid-36, as the reading passes decode them.
 //
 // Selection: a chain keeps every atom, the other chains' with residue
-// number 0 (contact partners without a row); protein-only, the hydrogen
+// number 0 (contact partners without a row), and a segment the same for the
+// segments (the arrays' own identifiers, blanks around them ignored);
+// protein-only, the hydrogen
 // naming and glycine's alpha hydrogens by their sides (from positions) are
 // applied by the input layer, as for a file. Hydrogens added
 // (addHydrogens) get records of their own, with serials after the largest

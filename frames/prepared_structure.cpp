@@ -127,8 +127,13 @@ private:
 FrameValues frame_rows(const FrameValues& out, std::size_t f, int residues)
 {
     const std::size_t rows = f * static_cast<std::size_t>(residues);
-    return {out.phi + rows,   out.psi + rows,           out.omega + rows,
-            out.theta + rows, out.couplings + 5 * rows, out.s2 + rows};
+    return {out.phi + rows,
+            out.psi + rows,
+            out.omega + rows,
+            out.theta + rows,
+            out.couplings + 5 * rows,
+            out.s2 + rows,
+            out.links != nullptr ? out.links + rows : nullptr};
 }
 
 }  // namespace
@@ -148,6 +153,7 @@ std::unique_ptr<PreparedStructure> PreparedStructure::read_source(const Source& 
 
     calcJcCaCbFree(residues, t.ResidueName, t.JcCaCbFree);
     w.select_backbone();
+    structure->rowAtoms_ = quelvar::row_atoms(t.pdb, atoms, residues);
     // One engine for the contact sums of every frame, the method chosen for
     // the size of the structure.
     structure->sums_ = std::make_unique<ContactSums>(t.pdb, atoms, residues);
@@ -226,8 +232,7 @@ void PreparedStructure::give_back(std::unique_ptr<Workspace> workspace)
     pool_.push_back(std::move(workspace));
 }
 
-void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameValues& out, int threads,
-                                   ContactSumsMethod sums) const
+void PreparedStructure::read_coordinates(Workspace& w, const float* xyz) const
 {
     StoreTables& t = w.tables;
     // The frame's coordinates, or those read (a workspace may hold an
@@ -241,6 +246,21 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
         }
     }
     if (!hydrogens_.empty()) place_frame_hydrogens(hydrogens_, t.pdb, w.absent);
+}
+
+void PreparedStructure::read_backbone(Workspace& w) const
+{
+    StoreTables& t = w.tables;
+    for (std::size_t i = 0; i < w.backboneSerial.size(); ++i)
+        w.backbone[i + 1].coord = t.pdb[w.backboneSerial[i]].coord;
+    readCoord(w.backbone.data(), t.maxResNum, static_cast<int>(w.backboneSerial.size()), t.backbone());
+}
+
+void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameValues& out, int threads,
+                                   ContactSumsMethod sums) const
+{
+    StoreTables& t = w.tables;
+    read_coordinates(w, xyz);
     // An amide hydrogen the frame has no peptide bond for is not there: its
     // name is cleared for this frame (no stage reads an atom without a
     // name), and its sums are the box walk's, which reads the names of
@@ -248,9 +268,8 @@ void PreparedStructure::compute_in(Workspace& w, const float* xyz, const FrameVa
     const HiddenAtoms hidden(w, w.absent);
     if (!w.absent.empty() && sums == ContactSumsMethod::Automatic && sums_->method() == ContactSumsMethod::Lanes)
         sums = ContactSumsMethod::Boxes;
-    for (std::size_t i = 0; i < w.backboneSerial.size(); ++i)
-        w.backbone[i + 1].coord = t.pdb[w.backboneSerial[i]].coord;
-    readCoord(w.backbone.data(), t.maxResNum, static_cast<int>(w.backboneSerial.size()), t.backbone());
+    read_backbone(w);
+    if (out.links != nullptr) link_rows(t.backbone(), rowAtoms_.data(), t.maxResNum, out.links);
     calcPhiPsiOmega(t.backbone(), t.torsions(), t.maxResNum);
     predict_couplings(t.torsions(), t.JcCaCbFree, t.JCcalcMatrix, t.maxResNum);
     order_parameters(w, threads, sums);
@@ -283,6 +302,15 @@ private:
     std::unique_ptr<PreparedStructure::Workspace> workspace_;
     std::function<void(std::unique_ptr<PreparedStructure::Workspace>)> giveBack_;
 };
+
+void PreparedStructure::look_at_backbone(const float* xyz, const std::function<void(const BackboneCoords&)>& look)
+{
+    BorrowedWorkspace workspace(take_workspace(), [this](auto w) { give_back(std::move(w)); });
+    read_coordinates(*workspace, xyz);
+    const HiddenAtoms hidden(*workspace, (*workspace).absent);
+    read_backbone(*workspace);
+    look((*workspace).tables.backbone());
+}
 
 void PreparedStructure::compute(const float* xyz, const FrameValues& out, int threads, ContactSumsMethod sums)
 {

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,7 @@
 #include "pdb/source.h"
 #include "prediction/contact_sums.h"
 #include "prediction/order_parameters.h"
+#include "prediction/peptide_links.h"
 #include "store/records.h"
 
 namespace quelvar::frames {
@@ -43,7 +45,9 @@ namespace quelvar::frames {
 // arrays belong to the caller. Values are those of the store: angles and
 // couplings as the program prints them (DEFAULTVALUE where it prints
 // -9999.000), and the model's S2 before the file's shift (0 where the
-// program writes no line).
+// program writes no line); links the link of each row to the row before in
+// this frame's coordinates (peptide_links.h), which says which of those
+// values reach over a gap (published_values.h).
 struct FrameValues {
     float* phi;
     float* psi;
@@ -51,6 +55,7 @@ struct FrameValues {
     float* theta;
     float* couplings;  // residueCount rows of the five couplings, in the table's column order
     float* s2;
+    PeptideLink* links = nullptr;  // null: not wanted
 };
 
 // Where an input atom's coordinates go: the atom table entry of serial
@@ -93,6 +98,13 @@ public:
     char* const* residue_name_rows() const;
     // The atom table (entries 1..atom_count()) as read, before any frame.
     const PdbAtom* atom_table() const;
+    // What each row holds (row_atoms of peptide_links.h, row r at index r - 1).
+    const std::vector<unsigned char>& row_atoms() const { return rowAtoms_; }
+
+    // Calls look with the backbone tables of the coordinates read (xyz
+    // null) or of one frame of input_atoms() points, for a look at the
+    // rows' peptide bonds (peptide_links.h); the tables live during the call.
+    void look_at_backbone(const float* xyz, const std::function<void(const BackboneCoords&)>& look);
 
     // One frame. xyz holds input_atoms() points as x, y, z; null takes the
     // coordinates the structure was read with. threads: threads of the
@@ -125,6 +137,11 @@ private:
     PreparedStructure();
     void compute_in(Workspace& workspace, const float* xyz, const FrameValues& out, int threads,
                     ContactSumsMethod sums) const;
+    // The frame's coordinates (or those read) into the workspace's atom
+    // table, with the hydrogens the frame places.
+    void read_coordinates(Workspace& workspace, const float* xyz) const;
+    // The workspace's backbone tables, filled from its atom table.
+    void read_backbone(Workspace& workspace) const;
     // S2 of the frame in workspace; method Automatic takes the engine's.
     void order_parameters(Workspace& workspace, int threads, ContactSumsMethod method) const;
 
@@ -144,6 +161,7 @@ private:
     // thread computes finds it free.
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<Workspace>> pool_;
+    std::vector<unsigned char> rowAtoms_;
 };
 
 }  // namespace quelvar::frames

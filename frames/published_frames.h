@@ -20,10 +20,12 @@ struct PublishedValues {
     double* s2;
 };
 
-// out from raw, row by row: an angle NaN where it is missing, a coupling
-// NaN where coupling_missing says so (column 1 reading column1Angle), S2
-// the published value or NaN where the file has no line.
-void publish_values(const FrameValues& raw, std::size_t rows, const PublishedValues& out,
+// out from raw, frames of residues rows each, row by row: an angle NaN
+// where it is missing or formed across a gap (raw.links, where given), a
+// coupling NaN where coupling_missing says so of those angles (column 1
+// reading column1Angle), S2 the published value or NaN where the file has
+// no line or the row is not bonded to the row before.
+void publish_values(const FrameValues& raw, std::size_t frames, std::size_t residues, const PublishedValues& out,
                     CouplingAngle column1Angle = CouplingAngle::theta);
 
 }  // namespace quelvar::frames

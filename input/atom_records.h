@@ -14,9 +14,11 @@ namespace quelvar::input {
 // One ATOM record. The character fields hold the columns of the PDB record
 // that will be written; for a PDB file they are the file's own columns.
 struct AtomRecord {
-    int model = 1;      // number of the MODEL the atom belongs to; 1 without MODEL records
-    int segment = 0;    // chains ended by a TER line before the atom (a TER line inside a residue ends none)
-    std::string chain;  // chain identifier; a blank PDB chain column is " "
+    bool hetatm = false;    // a HETATM record (in mmCIF: group_PDB, or told by the entity type)
+    std::size_t input = 0;  // the record's place among the file's records, from 0 (the index of its position)
+    int model = 1;          // number of the MODEL the atom belongs to; 1 without MODEL records
+    int segment = 0;        // chains ended by a TER line before the atom (a TER line inside a residue ends none)
+    std::string chain;      // chain identifier; a blank PDB chain column is " "
     char altloc = ' ';
     char icode = ' ';
     char serial[5];                        // columns 7-11
@@ -26,7 +28,10 @@ struct AtomRecord {
     char coords[24];                       // columns 31-54
     char occupancyB[12];                   // columns 55-66
     char element[2];                       // columns 77-78
-    char segid[4] = {' ', ' ', ' ', ' '};  // columns 73-76 (blank for mmCIF); not written
+    char segid[4] = {' ', ' ', ' ', ' '};  // columns 73-76 (mmCIF: label_asym_id's first four); not written
+    // The segment identifier without blanks: columns 73-76, or mmCIF's
+    // label_asym_id, whatever its length.
+    std::string segmentId;
 
     // The residue name: columns 18-20, with column 21 where it belongs to
     // the name (residue_name_in_columns).
@@ -50,15 +55,28 @@ bool same_chain(const AtomRecord& a, const AtomRecord& b);
 // "A47", or "47B" in a blank chain: how a residue is shown in warnings.
 std::string residue_label(const AtomRecord& atom);
 
-// The ATOM records of PDB text (HETATM never), in file order. Every model
-// is read and TER lines do not end the reading. A MODEL number beyond the
+// The ATOM and HETATM records of PDB text, in file order. Every model is
+// read and TER lines do not end the reading. A MODEL number beyond the
 // range of model numbers fails with a message naming path.
 void parse_pdb_atoms(std::string_view text, const char* path, std::vector<AtomRecord>& atoms);
 
-// The ATOM rows of the _atom_site table of mmCIF text, in file order. A
-// text that gemmi cannot parse, or without the table, ends the run with a
-// message naming path.
-void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<AtomRecord>& atoms);
+// How the rows of an mmCIF _atom_site table without group_PDB were told
+// apart: by the type of their entity (label_entity_id in _entity.type),
+// polymer rows as ATOM, water and non-polymer rows as HETATM, and rows
+// whose entity has no type as ATOM (as every row was read before).
+struct RecordGroups {
+    bool inferred = false;  // the table has no group_PDB column
+    long polymer = 0;
+    long other = 0;
+    long untyped = 0;
+};
+
+// The rows of the _atom_site table of mmCIF text, in file order, ATOM and
+// HETATM. A text that gemmi cannot parse, or without the table, ends the
+// run with a message naming path. groups, where given, receives how a
+// table without group_PDB was told apart.
+void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<AtomRecord>& atoms,
+                       RecordGroups* groups = nullptr);
 
 // The four columns of an atom name as the PDB places it: a name of four
 // characters fills columns 13-16; a shorter one starts in column 14 when its

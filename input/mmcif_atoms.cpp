@@ -52,6 +52,7 @@ enum Column : int {
     kTypeSymbol,
     kOccupancy,
     kBFactor,
+    kLabelEntity,
 };
 
 const std::vector<std::string>& atom_site_tags()
@@ -74,7 +75,8 @@ const std::vector<std::string>& atom_site_tags()
                                                   "?pdbx_PDB_model_num",
                                                   "?type_symbol",
                                                   "?occupancy",
-                                                  "?B_iso_or_equiv"};
+                                                  "?B_iso_or_equiv",
+                                                  "?label_entity_id"};
     return tags;
 }
 
@@ -278,16 +280,35 @@ void write_six_columns(const std::string& text, char* out)
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// The ATOM rows of the first block with an _atom_site table. On failure,
+// The type of each entity of a block (_entity.id, _entity.type), lower case.
+std::unordered_map<std::string, std::string> entity_types(cif::Block& block)
+{
+    std::unordered_map<std::string, std::string> types;
+    cif::Table entities = block.find("_entity.", {"id", "type"});
+    for (std::size_t r = 0; entities.ok() && r < entities.length(); ++r) {
+        const cif::Table::Row row = entities[static_cast<int>(r)];
+        std::string type = cif::as_string(row[1]);
+        for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        types[cif::as_string(row[0])] = type;
+    }
+    return types;
+}
+
+// The rows of the first block with an _atom_site table. On failure,
 // failure holds the reason: no block with the table, or a number that does
 // not fit the PDB's columns.
-void read_atom_site(std::string_view text, const char* path, std::vector<AtomRecord>& atoms, std::string& failure)
+void read_atom_site(std::string_view text, const char* path, std::vector<AtomRecord>& atoms, std::string& failure,
+                    RecordGroups& groups)
 {
     cif::Document document = cif::read_memory(text.data(), text.size(), path);
 
     for (cif::Block& block : document.blocks) {
         cif::Table table = block.find("_atom_site.", atom_site_tags());
         if (!table.ok()) continue;
+        // Without group_PDB, the entity of each row tells ATOM from HETATM.
+        groups.inferred = !table.has_column(kGroup);
+        const std::unordered_map<std::string, std::string> types =
+            groups.inferred ? entity_types(block) : std::unordered_map<std::string, std::string>();
 
         // Serial numbers: the file's ids. In the PDB format every model
         // numbers its atoms anew, while mmCIF ids usually run on through
@@ -315,9 +336,21 @@ void read_atom_site(std::string_view text, const char* path, std::vector<AtomRec
             }
             const long long shift = offset->second;
 
-            if (row.has(kGroup) && value_of(row, kGroup) != "ATOM") continue;
+            bool hetatm = false;
+            if (!groups.inferred) {
+                hetatm = value_of(row, kGroup) != "ATOM";
+            } else {
+                const auto type = types.find(value_of(row, kLabelEntity));
+                if (type == types.end() || type->second.empty() || type->second == "?" || type->second == ".")
+                    ++groups.untyped;
+                else if (type->second == "polymer")
+                    ++groups.polymer;
+                else
+                    hetatm = true, ++groups.other;
+            }
 
             AtomRecord& atom = atoms.emplace_back();
+            atom.hetatm = hetatm;
             atom.model = static_cast<int>(model);
             const long long serial = id - shift;
             if (!format_hybrid36(serial, 5, atom.serial)) {
@@ -340,6 +373,9 @@ void read_atom_site(std::string_view text, const char* path, std::vector<AtomRec
                 std::memcpy(atom.residue + 3 - resName.size(), resName.data(), resName.size());
             else
                 std::memcpy(atom.residue, resName.data(), 4);
+            // The entity instance as the segment (label_asym_id).
+            atom.segmentId = value_of(row, kLabelAsym);
+            for (std::size_t k = 0; k < 4 && k < atom.segmentId.size(); ++k) atom.segid[k] = atom.segmentId[k];
             atom.chain = author_or_label(row, kAuthAsym, kLabelAsym);
             if (atom.chain.empty()) atom.chain.assign(1, ' ');
             if (atom.chain.size() == 2 && resName.size() <= 3)
@@ -376,13 +412,15 @@ void read_atom_site(std::string_view text, const char* path, std::vector<AtomRec
 
 }  // namespace
 
-void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<AtomRecord>& atoms)
+void parse_mmcif_atoms(std::string_view text, const char* path, std::vector<AtomRecord>& atoms, RecordGroups* groups)
 {
     // gemmi reports what it cannot parse by exceptions; they are turned into
     // the one-line failure here, outside the handler.
     std::string failure;
+    RecordGroups found;
     try {
-        read_atom_site(text, path, atoms, failure);
+        read_atom_site(text, path, atoms, failure, found);
+        if (groups != nullptr) *groups = found;
     } catch (const Failure&) {
         throw;  // the reading's own, with its message
     } catch (const std::exception& exception) {

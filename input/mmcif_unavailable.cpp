@@ -11,7 +11,7 @@
 
 namespace quelvar::input {
 
-void parse_mmcif_atoms(std::string_view, const char* path, std::vector<AtomRecord>&)
+void parse_mmcif_atoms(std::string_view, const char* path, std::vector<AtomRecord>&, RecordGroups*)
 {
     fail(FailureKind::Input, messages::kErrorLine, path, messages::kMmcifNotBuilt);
 }

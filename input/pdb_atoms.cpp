@@ -57,8 +57,8 @@ std::optional<int> model_number(std::string_view line, const char* path, long li
 // code.
 bool continues_residue(const AtomRecord& atom, int model, const Columns& c)
 {
-    return atom.model == model && std::memcmp(atom.residue, c.at(18), 4) == 0 && atom.chain.size() == 1 &&
-           atom.chain[0] == c[22] && std::memcmp(atom.segid, c.at(73), 4) == 0 &&
+    return atom.model == model && atom.hetatm == (c[1] == 'H') && std::memcmp(atom.residue, c.at(18), 4) == 0 &&
+           atom.chain.size() == 1 && atom.chain[0] == c[22] && std::memcmp(atom.segid, c.at(73), 4) == 0 &&
            std::memcmp(atom.resNum, c.at(23), 4) == 0 && atom.icode == c[27];
 }
 
@@ -91,12 +91,14 @@ void parse_pdb_atoms(std::string_view text, const char* path, std::vector<AtomRe
             afterTer = true;
             continue;
         }
-        if (!starts_with(line, "ATOM")) continue;
+        const bool hetatm = starts_with(line, "HETATM");
+        if (!hetatm && !starts_with(line, "ATOM")) continue;
 
         const Columns c(line);
         if (afterTer && (atoms.empty() || !continues_residue(atoms.back(), model, c))) ++segment;
         afterTer = false;
         AtomRecord& atom = atoms.emplace_back();
+        atom.hetatm = hetatm;
         atom.model = model;
         atom.segment = segment;
         atom.chain.assign(1, c[22]);
@@ -110,6 +112,10 @@ void parse_pdb_atoms(std::string_view text, const char* path, std::vector<AtomRe
         std::memcpy(atom.occupancyB, c.at(55), 12);
         std::memcpy(atom.element, c.at(77), 2);
         std::memcpy(atom.segid, c.at(73), 4);
+        std::string_view segment(atom.segid, 4);
+        while (!segment.empty() && segment.front() == ' ') segment.remove_prefix(1);
+        while (!segment.empty() && segment.back() == ' ') segment.remove_suffix(1);
+        atom.segmentId.assign(segment);
     }
 }
 

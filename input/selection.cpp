@@ -7,8 +7,8 @@ namespace quelvar {
 
 bool Selection::any() const
 {
-    return model.has_value() || chain.has_value() || proteinOnly || hydrogenNames != HydrogenNames::Classic ||
-           addHydrogens;
+    return model.has_value() || chain.has_value() || segment.has_value() || proteinOnly ||
+           hydrogenNames != HydrogenNames::Classic || addHydrogens;
 }
 
 namespace {
@@ -27,7 +27,7 @@ std::string_view trimmed(std::string_view name)
 // a test holds to these).
 
 // Three-letter names: the standard 20, then the variants.
-constexpr std::array<std::string_view, 42> kThreeLetterNames = {
+constexpr std::array<std::string_view, 61> kThreeLetterNames = {
     "ALA", "ARG", "ASN", "ASP", "CYS", "GLN", "GLU", "GLY", "HIS", "ILE", "LEU", "LYS", "MET", "PHE", "PRO", "SER",
     "THR", "TRP", "TYR", "VAL",
     // histidine: CHARMM (delta, epsilon, doubly protonated), AMBER
@@ -39,6 +39,15 @@ constexpr std::array<std::string_view, 42> kThreeLetterNames = {
     // modified amino acids: selenomethionine, phosphoserine, -threonine,
     // -tyrosine, hydroxyproline
     "MSE", "SEP", "TPO", "PTR", "HYP",
+    // and those the PDB holds most often inside chains besides: methionine
+    // sulfoxide and N-formylmethionine; oxidised and modified cysteines
+    // (S-hydroxy-, sulfinic and sulfonic acid, S-(2-hydroxyethyl)thio-,
+    // S-(dimethylarsenic)-, S-mercapto-); carboxylated, methylated,
+    // acetylated lysines and lysine with pyridoxal phosphate; pyroglutamic
+    // acid, gamma-carboxyglutamic acid, sulfotyrosine, methylated and
+    // phosphorylated histidine
+    "SME", "FME", "CSO", "CSD", "OCS", "CME", "CAS", "CSS", "KCX", "MLY", "MLZ", "M3L", "ALY", "LLP", "PCA", "CGU",
+    "TYS", "HIC", "NEP",
     // deprotonated tyrosine (AMBER), the "unknown amino acid" of the PDB
     "TYM", "UNK"};
 

@@ -21,7 +21,11 @@ enum class HydrogenNames { Classic, Pdb };
 struct Selection {
     std::optional<int> model;          // only the atoms of MODEL model (mmCIF: pdbx_PDB_model_num)
     std::optional<std::string> chain;  // rows only for this chain; the other chains' atoms get residue number 0
-    bool proteinOnly = false;          // only residues with amino-acid names
+    // Rows only for this segment (PDB columns 73-76, blanks around it
+    // ignored; mmCIF label_asym_id); the other segments' atoms get residue
+    // number 0, as for chain.
+    std::optional<std::string> segment;
+    bool proteinOnly = false;  // only residues with amino-acid names
     HydrogenNames hydrogenNames = HydrogenNames::Classic;
     // Backbone hydrogens placed where residues lack them (hydrogen_sites.h).
     bool addHydrogens = false;
@@ -36,7 +40,9 @@ struct Selection {
 // CYS2), protonated acids (ASH GLH ASPP GLUP ASPH GLUH), neutral or charged
 // lysine and arginine (LYN LSN LYP LYSN LYSH ARN), deprotonated tyrosine
 // (TYM), the modified amino acids selenomethionine (MSE), the
-// phosphorylated SEP TPO PTR and hydroxyproline HYP, the PDB's unknown
+// phosphorylated SEP TPO PTR, hydroxyproline HYP and those the PDB holds
+// most often inside chains (SME FME CSO CSD OCS CME CAS CSS KCX MLY MLZ M3L
+// ALY LLP PCA CGU TYS HIC NEP), the PDB's unknown
 // amino acid UNK, and the four-letter terminal names of the force fields
 // that write them (NALA, CGLY, NHIE, ...). Leading and trailing blanks are
 // ignored; names are upper case as in the PDB.

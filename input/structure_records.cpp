@@ -12,6 +12,7 @@
 #include "input/atom_records.h"
 #include "input/glycine_sides.h"
 #include "input/hydrogen_sites.h"
+#include "input/modified_residues.h"
 #include "pdb/atom_names.h"
 #include "pdb/pdb_fields.h"
 #include "support/failure.h"
@@ -67,7 +68,10 @@ std::string shown_chain(const std::string& chain) { return messages::format(mess
 // read from the record's columns as the reading passes read them.
 input::Point position_of(const std::vector<AtomRecord>& atoms, std::size_t index, const float* positions)
 {
-    if (positions != nullptr) return {positions[3 * index], positions[3 * index + 1], positions[3 * index + 2]};
+    if (positions != nullptr) {
+        const float* point = positions + 3 * atoms[index].input;
+        return {point[0], point[1], point[2]};
+    }
     const char* coords = atoms[index].coords;
     return {read_coordinate_field(coords, 8), read_coordinate_field(coords + 8, 8),
             read_coordinate_field(coords + 16, 8)};
@@ -146,6 +150,15 @@ std::string nothing_left(long removed, const std::vector<std::string>& names, bo
     return messages::format(messages::kNothingLeft, removed, model.c_str(), list.c_str());
 }
 
+// The segment asked for, without the blanks around it (as segmentId holds
+// the file's).
+std::string wanted_segment(std::string_view segment)
+{
+    while (!segment.empty() && segment.front() == ' ') segment.remove_prefix(1);
+    while (!segment.empty() && segment.back() == ' ') segment.remove_suffix(1);
+    return std::string(segment);
+}
+
 void check_selection(const std::vector<AtomRecord>& atoms, const Selection& selection, const char* path,
                      std::vector<int>& models)
 {
@@ -164,19 +177,27 @@ void check_selection(const std::vector<AtomRecord>& atoms, const Selection& sele
                                     list.c_str()));
     }
 
-    if (!selection.chain) return;
-    std::vector<std::string> chains;
-    for (const AtomRecord& atom : atoms) {
-        if (selection.model && atom.model != *selection.model) continue;
-        if (atom.chain == *selection.chain) return;
-        if (std::find(chains.begin(), chains.end(), atom.chain) == chains.end()) chains.push_back(atom.chain);
-    }
-    const std::string wanted = shown_chain(*selection.chain);
-    if (chains.empty()) fail(path, messages::format(messages::kNoChainNoAtoms, wanted.c_str()));
-    const std::string list = chain_list(chains);
-    if (selection.model)
-        fail(path, messages::format(messages::kNoChainInModel, wanted.c_str(), *selection.model, list.c_str()));
-    fail(path, messages::format(messages::kNoChain, wanted.c_str(), list.c_str()));
+    // A chain or segment that is not there: the ones that are.
+    const auto check = [&](const std::string& wanted, const std::string AtomRecord::*field, const char* noAtoms,
+                           const char* inModel, const char* inFile) {
+        std::vector<std::string> present;
+        for (const AtomRecord& atom : atoms) {
+            if (selection.model && atom.model != *selection.model) continue;
+            if (atom.*field == wanted) return;
+            if (std::find(present.begin(), present.end(), atom.*field) == present.end()) present.push_back(atom.*field);
+        }
+        const std::string shown = shown_chain(wanted);
+        if (present.empty()) fail(path, messages::format(noAtoms, shown.c_str()));
+        const std::string list = chain_list(present);
+        if (selection.model) fail(path, messages::format(inModel, shown.c_str(), *selection.model, list.c_str()));
+        fail(path, messages::format(inFile, shown.c_str(), list.c_str()));
+    };
+    if (selection.chain)
+        check(*selection.chain, &AtomRecord::chain, messages::kNoChainNoAtoms, messages::kNoChainInModel,
+              messages::kNoChain);
+    if (selection.segment)
+        check(wanted_segment(*selection.segment), &AtomRecord::segmentId, messages::kNoSegmentNoAtoms,
+              messages::kNoSegmentInModel, messages::kNoSegment);
 }
 
 // One record of 80 columns and a line feed: columns 7-11 serial, 13-16 the
@@ -225,13 +246,20 @@ void write_records(const std::vector<AtomRecord>& atoms, const std::vector<KeptA
     }
 
     result.records.reserve((kept.size() + hydrogens.sites.size()) * 81);
+    result.residueStarts.reserve(kept.size() + hydrogens.sites.size());
     std::size_t lines = 0, site = 0;
     int lastModel = 0;
     long long nextSerial = firstPlacedSerial;
+    const std::string segment = selection.segment ? wanted_segment(*selection.segment) : std::string();
     for (std::size_t k = 0; k < kept.size(); ++k) {
         const KeptAtom& keep = kept[k];
         const AtomRecord& atom = atoms[keep.index];
-        const char* resNum = selection.chain && atom.chain != *selection.chain ? "   0" : atom.resNum;
+        // Atoms of the other chains or segments stay as contact partners
+        // without rows of their own.
+        const bool partner =
+            (selection.chain && atom.chain != *selection.chain) || (selection.segment && atom.segmentId != segment);
+        const char* resNum = partner ? "   0" : atom.resNum;
+        result.residueStarts.push_back(k == 0 || !input::same_residue(atoms[kept[k - 1].index], atom));
         if (lines == 0 || atom.model != lastModel) {
             result.modelStarts.push_back(lines);
             nextSerial = firstPlacedSerial;
@@ -260,6 +288,7 @@ void write_records(const std::vector<AtomRecord>& atoms, const std::vector<KeptA
             }
             put_record(result.records, serial, input::placed_name(placed.kind).data(), atom.residue, resNum, atom.icode,
                        coords, atom.occupancyB, " H");
+            result.residueStarts.push_back(false);
             ++lines;
         }
     }
@@ -289,12 +318,16 @@ SelectedStructure select_structure_text(std::string_view text, InputFormat forma
                                         input::HydrogenCoordinates sites)
 {
     std::vector<AtomRecord> atoms;
+    SelectedStructure result;
     if (format == InputFormat::Mmcif)
-        input::parse_mmcif_atoms(text, path, atoms);
+        input::parse_mmcif_atoms(text, path, atoms, &result.groups);
     else
         input::parse_pdb_atoms(text, path, atoms);
+    for (std::size_t i = 0; i < atoms.size(); ++i) atoms[i].input = i;
+    // HETATM records: the amino acids bonded into a chain are read as ATOM
+    // records, the others not at all.
+    result.aminoAcidsFromHetatm = input::keep_bonded_amino_acids(atoms, positions);
 
-    SelectedStructure result;
     std::vector<int> models;
     check_selection(atoms, selection, path, models);
     result.modelCount = static_cast<long>(models.size());

@@ -9,7 +9,9 @@
 // (55-66) and element (77-78). Serials and residue numbers are those of the
 // file, in hybrid-36 past 99,999 and 9,999.
 //
-// Every ATOM record of the file is read (HETATM never); a TER line of any
+// Every ATOM record of the file is read, and the HETATM records of amino
+// acids bonded into a chain (modified_residues.h), as ATOM records; other
+// HETATM records never. A TER line of any
 // kind ends a chain, not the file (one between two records of the same
 // residue ends nothing), and END or ENDMDL end nothing. A file without
 // MODEL records is model 1. A residue is the atoms of one model, chain
@@ -25,7 +27,8 @@
 //     file order, so that, as in a classic run of the file, the atoms of a
 //     later model take the serials of an earlier one;
 //   - --chain ID keeps every atom, the other chains' with residue number 0:
-//     they are contact partners with no row of their own;
+//     they are contact partners with no row of their own; --segment ID the
+//     same for the segment (columns 73-76, mmCIF label_asym_id);
 //   - --protein-only keeps the residues whose name is_protein_residue_name
 //     (the name as residue_name_in_columns reads it);
 //   - atom names that a writer put in column 13 where the PDB puts them in
@@ -49,7 +52,8 @@
 //
 // An mmCIF file (see input_format.h) is read with gemmi; its records are
 // those of the same structure written in the PDB format: the rows whose
-// group_PDB is ATOM (every row of a table without group_PDB), names placed
+// group_PDB is ATOM (in a table without group_PDB, the rows of polymer
+// entities, and those without an entity type), names placed
 // in columns 13-16 as the PDB places them (place_atom_name, by
 // type_symbol), the author's name, residue, number and chain (the label
 // columns where the author's are absent or null), label_alt_id,
@@ -68,6 +72,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/atom_records.h"
 #include "input/hydrogen_sites.h"
 #include "input/input_format.h"
 #include "input/selection.h"
@@ -109,6 +114,14 @@ struct SelectedStructure {
     long strainedResidues = 0;
     std::string firstStrainedResidues;
     long amideHydrogensBesidePdbNamed = 0;
+    // Per record written: whether it begins a residue of the file (records
+    // of other chains, numbered 0, keep their residues apart so).
+    std::vector<bool> residueStarts;
+    // Residues of amino acids written as HETATM records inside a chain,
+    // read as ATOM records (modified_residues.h), in all models.
+    long aminoAcidsFromHetatm = 0;
+    // How an mmCIF table without group_PDB was told apart.
+    input::RecordGroups groups;
 };
 
 // Reads the whole source (a file plain or gzip-compressed, also a pipe, or

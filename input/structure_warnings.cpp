@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <unordered_set>
 
 #include "input/atom_records.h"
 #include "input/input_format.h"
 #include "pdb/atom_names.h"
 #include "pdb/pdb_fields.h"
 #include "pdb/pdb_line_reader.h"
+#include "prediction/peptide_links.h"
 #include "support/messages.h"
 
 namespace quelvar {
@@ -45,6 +48,105 @@ private:
 // No molecule reaches 10,000 A from the origin of its coordinates (the PDB's
 // columns hold up to 99,999.999, which a crystal's unit cell never needs).
 constexpr float kLargestPhysicalCoordinate = 1.0e4f;
+// Amino acids written as HETATM records inside a chain, which the classic
+// reading leaves out (a selected reading reads them: modified_residues.h):
+// told by the C-N bonds between residues that follow each other in the
+// file. Each residue is counted once, whatever the models.
+class HetatmInChain {
+public:
+    // An ATOM or HETATM record.
+    void record(const RecordColumns& c, bool hetatm)
+    {
+        char id[11];
+        c.copy(18, 5, id);      // residue name and chain
+        c.copy(23, 5, id + 5);  // number and insertion code
+        id[10] = hetatm ? 'H' : 'A';
+        if (!haveCurrent_ || std::memcmp(id, current_.id, sizeof id) != 0) {
+            finish();
+            start(id, c, hetatm);
+        }
+        if (!current_.protein) return;
+        char name[4];
+        c.copy(13, 4, name);
+        using namespace atom_names;
+        Coord* at = std::memcmp(name, kNitrogen, 4) == 0         ? (current_.hasN ? nullptr : &current_.n)
+                    : std::memcmp(name, kCarbonylCarbon, 4) == 0 ? (current_.hasC ? nullptr : &current_.c)
+                                                                 : nullptr;
+        if (at == nullptr) return;
+        char field[8];
+        for (int k = 0; k < 3; ++k) {
+            for (int j = 0; j < 8; ++j) field[j] = c[31 + 8 * k + j];
+            (&at->x)[k] = read_coordinate_field(field, 8);
+        }
+        (at == &current_.n ? current_.hasN : current_.hasC) = true;
+    }
+
+    // A new model, a bare TER line or the end: no residue follows.
+    void end()
+    {
+        finish();
+        haveCurrent_ = havePrevious_ = false;
+    }
+
+    long count() const { return static_cast<long>(seen_.size()); }
+    const std::string& shown() const { return shown_; }
+
+private:
+    struct Residue {
+        char id[11];
+        bool hetatm = false, aminoAcid = false, protein = false, hasN = false, hasC = false, counted = false;
+        Coord n{}, c{};
+    };
+
+    void start(const char id[11], const RecordColumns& c, bool hetatm)
+    {
+        current_ = Residue{};
+        std::memcpy(current_.id, id, sizeof current_.id);
+        char columns[4];
+        c.copy(18, 4, columns);
+        const std::string_view name = residue_name_in_columns(columns);
+        current_.hetatm = hetatm;
+        current_.aminoAcid = is_amino_acid_name(name);
+        current_.protein = is_protein_residue_name(name);
+        haveCurrent_ = true;
+    }
+
+    // The current residue is complete: is it bonded to the one before?
+    void finish()
+    {
+        if (!haveCurrent_) return;
+        if (havePrevious_ && previous_.hasC && current_.hasN && previous_.protein && current_.protein &&
+            bond_length(previous_.c, current_.n) <= kPeptideBondLimit) {
+            if (current_.hetatm && current_.aminoAcid) add(current_);
+            if (previous_.hetatm && previous_.aminoAcid && !previous_.counted) add(previous_);
+        }
+        previous_ = current_;
+        havePrevious_ = true;
+    }
+
+    // "SME24"; "SME A24" where the chain column is not blank.
+    void add(Residue& residue)
+    {
+        residue.counted = true;
+        if (!seen_.insert(std::string(residue.id, 10)).second) return;
+        std::string_view name(residue.id, 4), number(residue.id + 5, 5);
+        while (!name.empty() && (name.back() == ' ' || name.back() == residue.id[4])) name.remove_suffix(1);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
+        while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
+        std::string label(name);
+        if (residue.id[4] != ' ') (label += ' ') += residue.id[4];
+        label += number;
+        constexpr std::size_t kShown = 4;
+        if (seen_.size() <= kShown) shown_ += (shown_.empty() ? "" : ", ") + label;
+        if (seen_.size() == kShown + 1) shown_ += ", ...";
+    }
+
+    Residue previous_, current_;
+    bool havePrevious_ = false, haveCurrent_ = false;
+    std::unordered_set<std::string> seen_;
+    std::string shown_;
+};
 
 // What a scan over the records that the passes read finds. Everything is
 // counted in fixed storage: the only allocations are the growth of the
@@ -60,7 +162,10 @@ public:
         havePrevious_ = false;
     }
 
-    void atom(std::string_view piece)
+    // An ATOM record; startsResidue, where known (a selected reading knows
+    // the file's residues), says whether it begins a residue, which the
+    // columns cannot tell where other chains are all numbered 0.
+    void atom(std::string_view piece, std::optional<bool> startsResidue = std::nullopt)
     {
         const RecordColumns c(piece);
         char serial[5];
@@ -110,7 +215,8 @@ public:
         }
 
         const bool sameNumber = havePrevious_ && chain == previousChain_ && resNum == previousResNum_;
-        if (!sameNumber || icode != previousIcode_) new_residue(lastName_, resNumText, icode, protein);
+        if (startsResidue ? *startsResidue : !sameNumber || icode != previousIcode_)
+            new_residue(lastName_, resNumText, resNum, icode, protein);
         if (!sameNumber) new_number(chain, resNum, protein);
         havePrevious_ = true;
         previousChain_ = chain;
@@ -134,6 +240,17 @@ public:
     {
         const long alternateLocationsLeftOut = selected != nullptr ? selected->alternateLocationsLeftOut : 0;
         std::vector<std::string> out;
+        if (selected != nullptr && selected->groups.inferred) {
+            const input::RecordGroups& groups = selected->groups;
+            if (groups.polymer + groups.other == 0) {
+                out.push_back(text::kWarnGroupsUnknown);
+            } else {
+                const std::string untyped =
+                    groups.untyped > 0 ? messages::format(text::kWarnGroupsUntyped, groups.untyped) : "";
+                out.push_back(
+                    messages::format(text::kWarnGroupsInferred, groups.polymer, groups.other, untyped.c_str()));
+            }
+        }
         if (amideHn_ == 0 && amideH_ > 0 && selection.hydrogenNames == HydrogenNames::Classic)
             out.push_back(models >= 2 && amideH_ % models == 0
                               ? messages::format(text::kWarnPdbHydrogenNamesPerModel, amideH_ / models, models)
@@ -217,15 +334,18 @@ private:
 
 private:
     // A residue begins (a new number, chain or insertion code).
-    void new_residue(const char resName[4], const char resNumText[4], char icode, bool protein)
+    void new_residue(const char resName[4], const char resNumText[4], int resNum, char icode, bool protein)
     {
-        if (icode >= '0' && icode <= '9') {
+        // A number below 1 has no row, so nothing is merged into one (the
+        // other chains of a selected run are all numbered 0).
+        const bool row = resNum >= 1;
+        if (row && icode >= '0' && icode <= '9') {
             // A residue number of five digits written into columns 23-27.
             if (wideNumbers_++ == 0) {
                 std::memcpy(firstWide_, resNumText, 4);
                 firstWide_[4] = icode;
             }
-        } else if (icode != ' ' && insertionResidues_++ == 0) {
+        } else if (row && icode != ' ' && insertionResidues_++ == 0) {
             std::string_view number(resNumText, 4);
             while (!number.empty() && number.front() == ' ') number.remove_prefix(1);
             std::memcpy(firstInsertion_, number.data(), number.size());
@@ -327,6 +447,7 @@ private:
 std::vector<std::string> classic_structure_warnings(PdbInput& input)
 {
     RecordScan scan(true);
+    HetatmInChain hetatm;
     const auto reader = std::make_unique<PdbLineReader>(input);
     std::string_view piece;
     long line = 1, models = 0;
@@ -334,17 +455,26 @@ std::vector<std::string> classic_structure_warnings(PdbInput& input)
         if (!scan.stopped()) {
             if (is_bare_ter_line(piece)) {
                 scan.stop(line);
+                hetatm.end();
             } else if (is_atom_line(piece)) {
                 scan.atom(piece);
+                hetatm.record(RecordColumns(piece), false);
+            } else if (piece.substr(0, 6) == "HETATM") {
+                hetatm.record(RecordColumns(piece), true);
             } else if (piece.substr(0, 5) == "MODEL") {
                 if (++models > 1) scan.new_model();
+                hetatm.end();
             }
         } else if (is_atom_line(piece)) {
             scan.atom_after_stop();
         }
         if (piece.back() == '\n') ++line;
     }
-    return scan.warnings(Selection{}, models);
+    hetatm.end();
+    std::vector<std::string> warnings = scan.warnings(Selection{}, models);
+    if (hetatm.count() > 0)
+        warnings.push_back(messages::format(text::kWarnHetatmAminoAcids, hetatm.count(), hetatm.shown().c_str()));
+    return warnings;
 }
 
 std::vector<std::string> selected_structure_warnings(const SelectedStructure& selected, const Selection& selection)
@@ -359,7 +489,9 @@ std::vector<std::string> selected_structure_warnings(const SelectedStructure& se
             scan.new_model();
             ++nextModel;
         }
-        scan.atom(records.substr(start, end - start));
+        scan.atom(records.substr(start, end - start), index < selected.residueStarts.size()
+                                                          ? std::optional<bool>(selected.residueStarts[index])
+                                                          : std::nullopt);
         start = end;
     }
     return scan.warnings(selection, selected.modelCount, &selected);

@@ -11,6 +11,18 @@ double published_S2(float s2) { return static_cast<double>(s2) - 0.1; }
 
 bool angle_missing(float angle) { return angle == DEFAULTVALUE; }
 
+RowAngles angles_over_links(RowAngles angles, PeptideLink link, PeptideLink nextLink)
+{
+    if (is_gap(link)) angles.phi = DEFAULTVALUE;
+    if (is_gap(nextLink)) angles.psi = angles.omega = DEFAULTVALUE;
+    return angles;
+}
+
+bool order_parameter_value(float s2, PeptideLink link)
+{
+    return has_order_parameter(s2) && link == PeptideLink::Bonded;
+}
+
 bool coupling_missing(int column, float value, float phi, float psi, float theta, CouplingAngle column1Angle)
 {
     if (value == DEFAULTVALUE) return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "prediction/couplings.h"
+#include "prediction/peptide_links.h"
 
 namespace quelvar {
 
@@ -19,8 +20,9 @@ bool is_row_value_quantity(std::string_view quantity);
 // line; a coupling is the table's value. NaN where the table holds no
 // prediction: no order-parameter line; a coupling that is the marker or not
 // a number, or is computed from an angle that is (the angles of kCouplings,
-// phi for 3J-HnHa of a published relation).
+// phi for 3J-HnHa of a published relation). With links (row r at index
+// r - 1), also NaN where a value reaches over a gap (published_values.h).
 std::vector<double> quantity_row_values(std::string_view quantity, const CouplingRows& rows, const float* s2,
-                                        const KarplusRelation* relation);
+                                        const KarplusRelation* relation, const PeptideLink* links = nullptr);
 
 }  // namespace quelvar

@@ -12,6 +12,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -39,12 +40,13 @@ namespace {
 
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-Selection make_selection(std::optional<int> model, std::optional<std::string> chain, bool proteinOnly,
-                         const std::string& hydrogenNames, bool addHydrogens)
+Selection make_selection(std::optional<int> model, std::optional<std::string> chain, std::optional<std::string> segment,
+                         bool proteinOnly, const std::string& hydrogenNames, bool addHydrogens)
 {
     Selection selection;
     selection.model = model;
     selection.chain = std::move(chain);
+    selection.segment = std::move(segment);
     selection.proteinOnly = proteinOnly;
     selection.addHydrogens = addHydrogens;
     if (hydrogenNames == "pdb")
@@ -78,12 +80,16 @@ struct Structure {
     }
 };
 
+using LinkArray = py::array_t<std::uint8_t, py::array::c_style | py::array::forcecast>;
+static_assert(sizeof(PeptideLink) == sizeof(std::uint8_t));
+
 // Arrays for frames x residues values, and the FrameValues that point at them.
 struct FrameArrays {
     FloatArray phi, psi, omega, theta, couplings, s2;
+    LinkArray links;
 
     FrameArrays(std::vector<py::ssize_t> rows)
-        : phi(rows), psi(rows), omega(rows), theta(rows), couplings(with_five(rows)), s2(rows)
+        : phi(rows), psi(rows), omega(rows), theta(rows), couplings(with_five(rows)), s2(rows), links(rows)
     {
     }
     static std::vector<py::ssize_t> with_five(std::vector<py::ssize_t> rows)
@@ -93,10 +99,15 @@ struct FrameArrays {
     }
     FrameValues values()
     {
-        return {phi.mutable_data(),   psi.mutable_data(),       omega.mutable_data(),
-                theta.mutable_data(), couplings.mutable_data(), s2.mutable_data()};
+        return {phi.mutable_data(),
+                psi.mutable_data(),
+                omega.mutable_data(),
+                theta.mutable_data(),
+                couplings.mutable_data(),
+                s2.mutable_data(),
+                reinterpret_cast<PeptideLink*>(links.mutable_data())};
     }
-    py::tuple tuple() const { return py::make_tuple(phi, psi, omega, theta, couplings, s2); }
+    py::tuple tuple() const { return py::make_tuple(phi, psi, omega, theta, couplings, s2, links); }
 };
 
 void check_points(const py::buffer_info& xyz, std::size_t atoms, std::size_t leading)
@@ -192,9 +203,12 @@ py::tuple compute_many(Structure& s, const py::object& xyz, long long threadCoun
 
 // The values of raw arrays (as compute and compute_frames give them) as the
 // tables mean them: {quantity: float64 array of the same shape}, NaN where
-// a value is missing, S2 as order_parameters.out publishes it.
+// a value is missing or reaches over a gap (links: the rows' links to the
+// row before, peptide_links.h; None counts every row as bonded), S2 as
+// order_parameters.out publishes it.
 py::dict published(const FloatArray& phi, const FloatArray& psi, const FloatArray& omega, const FloatArray& theta,
-                   const FloatArray& couplings, const FloatArray& s2, const std::string& karplus)
+                   const FloatArray& couplings, const FloatArray& s2, const py::object& linkValues,
+                   const std::string& karplus)
 {
     const CouplingAngle column1Angle = karplus_relation(karplus).angle;
     const std::vector<py::ssize_t> shape(phi.shape(), phi.shape() + phi.ndim());
@@ -206,13 +220,29 @@ py::dict published(const FloatArray& phi, const FloatArray& psi, const FloatArra
     if (std::vector<py::ssize_t>(couplings.shape(), couplings.shape() + couplings.ndim()) != withFive)
         throw std::invalid_argument("the couplings need five columns per row");
     using DoubleArray = py::array_t<double, py::array::c_style>;
+    LinkArray links;
+    if (!linkValues.is_none()) {
+        links = LinkArray::ensure(linkValues);
+        if (!links || std::vector<py::ssize_t>(links.shape(), links.shape() + links.ndim()) != shape)
+            throw std::invalid_argument("the links need one entry per row");
+        for (py::ssize_t i = 0; i < links.size(); ++i)
+            if (links.data()[i] > static_cast<std::uint8_t>(PeptideLink::NoNeighbour))
+                throw std::invalid_argument("a link value that is none of the links");
+    }
+    // Rows are the last axis; whatever comes before it counts frames.
+    const std::size_t residues = shape.empty() ? 1 : static_cast<std::size_t>(shape.back());
+    const std::size_t frames = residues == 0 ? 0 : static_cast<std::size_t>(phi.size()) / residues;
     DoubleArray outPhi(shape), outPsi(shape), outOmega(shape), outTheta(shape), outCouplings(withFive), outS2(shape);
-    const FrameValues raw{const_cast<float*>(phi.data()),       const_cast<float*>(psi.data()),
-                          const_cast<float*>(omega.data()),     const_cast<float*>(theta.data()),
-                          const_cast<float*>(couplings.data()), const_cast<float*>(s2.data())};
+    const FrameValues raw{const_cast<float*>(phi.data()),
+                          const_cast<float*>(psi.data()),
+                          const_cast<float*>(omega.data()),
+                          const_cast<float*>(theta.data()),
+                          const_cast<float*>(couplings.data()),
+                          const_cast<float*>(s2.data()),
+                          links ? reinterpret_cast<PeptideLink*>(const_cast<std::uint8_t*>(links.data())) : nullptr};
     const PublishedValues out{outPhi.mutable_data(),   outPsi.mutable_data(),       outOmega.mutable_data(),
                               outTheta.mutable_data(), outCouplings.mutable_data(), outS2.mutable_data()};
-    without_gil([&] { publish_values(raw, static_cast<std::size_t>(phi.size()), out, column1Angle); });
+    without_gil([&] { publish_values(raw, frames, residues, out, column1Angle); });
     py::dict values;
     values["phi"] = outPhi;
     values["psi"] = outPsi;
@@ -262,12 +292,19 @@ std::vector<std::string> strings_of(const py::handle& sequence, const char* what
 }
 
 AtomArrays atom_arrays(const py::object& names, const py::object& resnames, const py::object& resids,
-                       const py::object& chainids, const py::object& elements, const py::object& positions)
+                       const py::object& chainids, const py::object& segids, const py::object& elements,
+                       const py::object& positions, const py::object& recordTypes)
 {
     AtomArrays atoms;
+    for (const std::string& type : strings_of(recordTypes, "record types")) {
+        if (type != "ATOM" && type != "HETATM")
+            throw std::invalid_argument("record types must be \"ATOM\" or \"HETATM\", not \"" + type + "\"");
+        atoms.hetatm.push_back(type == "HETATM");
+    }
     atoms.names = strings_of(names, "atom names");
     atoms.residueNames = strings_of(resnames, "residue names");
     atoms.chains = strings_of(chainids, "chain identifiers");
+    atoms.segments = strings_of(segids, "segment identifiers");
     atoms.elements = strings_of(elements, "elements");
     const auto numbers = py::array_t<long long, py::array::c_style | py::array::forcecast>::ensure(resids);
     if (!numbers || numbers.ndim() != 1)
@@ -317,25 +354,28 @@ PYBIND11_MODULE(_quelvar, m)
         .def_static(
             "from_file",
             [](const std::string& path, std::optional<int> model, std::optional<std::string> chain, bool proteinOnly,
-               const std::string& hydrogenNames, bool addHydrogens) {
-                const Selection selection =
-                    make_selection(model, std::move(chain), proteinOnly, hydrogenNames, addHydrogens);
+               const std::string& hydrogenNames, bool addHydrogens, std::optional<std::string> segment) {
+                const Selection selection = make_selection(model, std::move(chain), std::move(segment), proteinOnly,
+                                                           hydrogenNames, addHydrogens);
                 Structure s;
                 interruptibly(
                     [&](const std::atomic<bool>&) { s.prepared = prepare_file(path, selection, &s.warnings); });
                 return s;
             },
             py::arg("path"), py::arg("model") = py::none(), py::arg("chain") = py::none(),
-            py::arg("protein_only") = false, py::arg("hydrogen_names") = "classic", py::arg("add_hydrogens") = false)
+            py::arg("protein_only") = false, py::arg("hydrogen_names") = "classic", py::arg("add_hydrogens") = false,
+            py::arg("segment") = py::none())
         .def_static(
             "from_arrays",
             [](const py::object& names, const py::object& resnames, const py::object& resids,
                const py::object& chainids, const py::object& elements, std::optional<std::string> chain,
                bool proteinOnly, const std::string& hydrogenNames, const std::string& name, const py::object& positions,
-               bool addHydrogens) {
-                const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements, positions);
-                const Selection selection =
-                    make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames, addHydrogens);
+               bool addHydrogens, const py::object& segids, std::optional<std::string> segment,
+               const py::object& recordTypes) {
+                const AtomArrays atoms =
+                    atom_arrays(names, resnames, resids, chainids, segids, elements, positions, recordTypes);
+                const Selection selection = make_selection(std::nullopt, std::move(chain), std::move(segment),
+                                                           proteinOnly, hydrogenNames, addHydrogens);
                 Structure s;
                 interruptibly([&](const std::atomic<bool>&) {
                     s.prepared = prepare_arrays(atoms, selection, name, &s.warnings);
@@ -345,7 +385,8 @@ PYBIND11_MODULE(_quelvar, m)
             py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
             py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
             py::arg("hydrogen_names") = "classic", py::arg("name") = "<arrays>", py::arg("positions") = py::none(),
-            py::arg("add_hydrogens") = false)
+            py::arg("add_hydrogens") = false, py::arg("segids") = py::none(), py::arg("segment") = py::none(),
+            py::arg("record_types") = py::none())
         .def_property_readonly("residue_count", &Structure::residues)
         .def_property_readonly("atom_count", [](const Structure& s) { return s.prepared->atom_count(); })
         .def_property_readonly("input_atoms", [](const Structure& s) { return s.prepared->input_atoms(); })
@@ -362,20 +403,25 @@ PYBIND11_MODULE(_quelvar, m)
         "pdb_records",
         [](const py::object& names, const py::object& resnames, const py::object& resids, const py::object& chainids,
            const py::object& elements, std::optional<std::string> chain, bool proteinOnly,
-           const std::string& hydrogenNames, const py::object& positions, bool addHydrogens) {
-            const AtomArrays atoms = atom_arrays(names, resnames, resids, chainids, elements, positions);
-            const Selection selection =
-                make_selection(std::nullopt, std::move(chain), proteinOnly, hydrogenNames, addHydrogens);
+           const std::string& hydrogenNames, const py::object& positions, bool addHydrogens, const py::object& segids,
+           std::optional<std::string> segment, const py::object& recordTypes) {
+            const AtomArrays atoms =
+                atom_arrays(names, resnames, resids, chainids, segids, elements, positions, recordTypes);
+            const Selection selection = make_selection(std::nullopt, std::move(chain), std::move(segment), proteinOnly,
+                                                       hydrogenNames, addHydrogens);
             return without_gil([&] { return records_from_arrays(atoms, selection, "<arrays>").text; });
         },
         py::arg("names"), py::arg("resnames"), py::arg("resids"), py::arg("chainids") = py::none(),
         py::arg("elements") = py::none(), py::arg("chain") = py::none(), py::arg("protein_only") = false,
         py::arg("hydrogen_names") = "classic", py::arg("positions") = py::none(), py::arg("add_hydrogens") = false,
+        py::arg("segids") = py::none(), py::arg("segment") = py::none(), py::arg("record_types") = py::none(),
         "The ATOM records that the reading passes read for atom arrays (after the selection).");
 
     m.def("published", &published, py::arg("phi"), py::arg("psi"), py::arg("omega"), py::arg("theta"),
-          py::arg("couplings"), py::arg("s2"), py::arg("karplus") = kKarplusRelations[0].name,
-          "The values of raw arrays as the tables mean them: NaN where missing, S2 as published.");
+          py::arg("couplings"), py::arg("s2"), py::arg("links") = py::none(),
+          py::arg("karplus") = kKarplusRelations[0].name,
+          "The values of raw arrays as the tables mean them: NaN where missing or formed across a gap, S2 as "
+          "published.");
     m.def("write_tables", &write_tables, py::arg("directory"), py::arg("residue_names"), py::arg("phi"), py::arg("psi"),
           py::arg("omega"), py::arg("theta"), py::arg("couplings"), py::arg("s2"),
           "Jc_pred.tab and order_parameters.out of one frame's values, as the program writes them.");

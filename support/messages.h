@@ -76,6 +76,8 @@ inline constexpr char kHelp[] =
     "                          last one's coordinates are used)\n"
     "      --chain ID          rows only for chain ID; the other chains stay in the\n"
     "                          structure as contact partners of S2\n"
+    "      --segment ID        rows only for segment ID (PDB columns 73-76, mmCIF\n"
+    "                          label_asym_id); the others stay as contact partners\n"
     "      --protein-only      leave out everything that is not an amino acid or a\n"
     "                          cap (water, ions, lipids, nucleic acids)\n"
     "      --hydrogen-names pdb|classic\n"
@@ -84,6 +86,9 @@ inline constexpr char kHelp[] =
     "      --add-hydrogens     place the backbone hydrogens (HN, HA) that residues\n"
     "                          lack, from their heavy atoms (crystal structures)\n"
     "      --write-input FILE  also write the ATOM records the run read, as a PDB file\n"
+    "      --write-backbone FILE\n"
+    "                          also write per residue row its amide hydrogen and the\n"
+    "                          peptide bond to the row before (C-N distance), as TSV\n"
     "      --karplus NAME      3J-HnHa by a published relation of phi: Bax2007,\n"
     "                          Bax1997 or Ruterjans1999 (default: Quelvar, the\n"
     "                          program's own relation of theta)\n"
@@ -97,9 +102,10 @@ inline constexpr char kHelp[] =
     "  -h, --help              this text\n"
     "  -V, --version           the version\n"
     "\n"
-    "Without a selection option (--model, --chain, --protein-only, --hydrogen-names)\n"
-    "a PDB file is read as it stands: every ATOM record up to a bare TER line. Any\n"
-    "selection option, or mmCIF input, reads every ATOM record, keeps the first\n"
+    "Without a selection option (--model, --chain, --segment, --protein-only,\n"
+    "--hydrogen-names) a PDB file is read as it stands: every ATOM record up to a\n"
+    "bare TER line. Any selection option, or mmCIF input, reads every ATOM record\n"
+    "and the amino acids written as HETATM records inside a chain, keeps the first\n"
     "alternate location, names glycine's alpha hydrogens by their positions (HA1\n"
     "where L-residues carry CB), and applies the options. Warnings (WARNING> ...)\n"
     "name what a table cannot mean.\n"
@@ -130,6 +136,9 @@ inline constexpr char kNoModelNoAtoms[] = "no model %d in the file; it has no AT
 inline constexpr char kNoChain[] = "no chain %s in the file; its chains are %s";
 inline constexpr char kNoChainInModel[] = "no chain %s in model %d; its chains are %s";
 inline constexpr char kNoChainNoAtoms[] = "no chain %s in the file; it has no ATOM records";
+inline constexpr char kNoSegment[] = "no segment %s in the file; its segments are %s";
+inline constexpr char kNoSegmentInModel[] = "no segment %s in model %d; its segments are %s";
+inline constexpr char kNoSegmentNoAtoms[] = "no segment %s in the file; it has no ATOM records";
 inline constexpr char kMmcifUnreadable[] = "cannot be read as mmCIF: %s";  // gemmi's reason
 inline constexpr char kMmcifNotBuilt[] =
     "is an mmCIF file, and this Quelvar was built without gemmi's headers (Debian: gemmi-dev, tao-pegtl-dev)";
@@ -169,7 +178,8 @@ inline constexpr char kWarnChainsShareNumbers[] =
     "of different chains; choose one chain with --chain";
 inline constexpr char kWarnProteinNumbersRepeat[] =
     "%ld protein residues of chain %s reuse the residue number of an earlier residue of that chain (segments "
-    "numbered anew): their atoms are merged into common rows";
+    "numbered anew): their atoms are merged into common rows; choose one segment with --segment where columns "
+    "73-76 name them";
 inline constexpr char kWarnSeveralModels[] =
     "the file has %ld models: they were all read and the last one's coordinates were used; choose one with "
     "--model";
@@ -226,6 +236,33 @@ inline constexpr char kWarnPlacedBesidePdbNames[] =
 inline constexpr char kWarnMisalignedNames[] =
     "%ld atom names start in column 13 where the PDB puts them in column 14 (the first is \"%s\"): atoms so "
     "named, backbone atoms included, are not found; a run with a selection option realigns them";
+inline constexpr char kWarnHetatmAminoAcids[] =
+    "%ld amino acids inside chains are HETATM records, which a plain run does not read (%s): the torsions, "
+    "couplings and S2 that reach over them are missing or formed across the gap; a run with a selection option "
+    "reads them as residues";
+// An mmCIF table without group_PDB: the rows of polymers, of other
+// entities, and (the suffix) of entities without a type.
+inline constexpr char kWarnGroupsInferred[] =
+    "the file has no _atom_site.group_PDB: ATOM and HETATM were told apart by the entity types, %ld rows of "
+    "polymers read as ATOM records and %ld of water and other entities as HETATM records%s";
+inline constexpr char kWarnGroupsUntyped[] = ", and %ld rows without an entity type as ATOM records";
+inline constexpr char kWarnGroupsUnknown[] =
+    "the file has no _atom_site.group_PDB and no entity types: every row was read as an ATOM record, water and "
+    "ligands included";
+// The peptide bonds of the tables' rows (prediction/peptide_links.h): a
+// count, then the residues ("CYS58-ALA59", "SER4", "_36").
+inline constexpr char kWarnBreaksInSequence[] =
+    "%ld chain breaks fall between residues numbered in sequence (%s: C and N more than 2.0 A apart): psi, omega and "
+    "the couplings of the first residue, phi, the couplings and S2 of the second are computed across the break";
+inline constexpr char kWarnBondedAcrossNumbers[] =
+    "%ld peptide bonds join residues whose numbers are not consecutive (%s): psi and omega of the first and phi of "
+    "the second are missing with the couplings computed from them, and the second's S2 lacks its carbonyl term";
+inline constexpr char kWarnS2WithoutCarbonyl[] =
+    "%ld residues after a chain break or at the start of a chain have S2 lines without a carbonyl term (%s): S2 "
+    "needs the carbonyl oxygen of the residue bonded before, so these lines are no predictions";
+inline constexpr char kWarnLinesWithoutAtoms[] =
+    "order_parameters.out has %ld lines for residue numbers without atoms (%s): each holds only the carbonyl term of "
+    "the residue before and is no residue's S2";
 
 // The library's check of a configuration-file argument.
 inline constexpr char kConfigurationFileRequired[] = "Eine Konfigurationsdatei muss angegeben werden!";

@@ -115,14 +115,21 @@ float*** f3tensor(int rowLo, int rowHi, int colLo, int colHi, int depLo, int dep
     long long handles = 0;
     float** rowHandles = nullptr;
     if (ncol >= 1 && !__builtin_mul_overflow(nrow, ncol, &handles)) rowHandles = allocate_run<float*>(handles);
-    if (rowHandles == nullptr) nrerror(messages::kF3tensorFailed2);
+    if (rowHandles == nullptr) {  // a failure gives back the blocks it had obtained
+        release_offset_array(t, rowLo);
+        nrerror(messages::kF3tensorFailed2);
+    }
     t[rowLo] = rowHandles - colLo;
 
     // Block 3: the elements, ordered by row, then column, then depth.
     long long cells = 0;
     float* elements = nullptr;
     if (ndep >= 0 && !__builtin_mul_overflow(handles, ndep, &cells)) elements = allocate_run<float>(cells);
-    if (elements == nullptr) nrerror(messages::kF3tensorFailed3);
+    if (elements == nullptr) {
+        release_offset_array(rowHandles, 0);  // a run begins one element before its first
+        release_offset_array(t, rowLo);
+        nrerror(messages::kF3tensorFailed3);
+    }
     t[rowLo][colLo] = elements - depLo;
 
     for (long long j = colLo + 1LL; j <= colHi; ++j) t[rowLo][j] = t[rowLo][j - 1] + ndep;

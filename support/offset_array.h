@@ -61,12 +61,16 @@ T** allocate_offset_matrix(long long rowLo, long long rowHi, long long colLo, lo
     T** rows = allocate_offset_array<T*>(rowLo, rowHi);
     if (rows == nullptr) nrerror(rowsFailure);
 
+    // A failure gives back the row handles it had obtained.
     long long cells = 0;
-    if (ncol < 0 || __builtin_mul_overflow(nrow, ncol, &cells) ||
-        static_cast<unsigned long long>(cells) >= std::numeric_limits<std::size_t>::max() / sizeof(T))
+    T* elements = nullptr;
+    if (ncol >= 0 && !__builtin_mul_overflow(nrow, ncol, &cells) &&
+        static_cast<unsigned long long>(cells) < std::numeric_limits<std::size_t>::max() / sizeof(T))
+        elements = static_cast<T*>(std::malloc((static_cast<std::size_t>(cells) + 1) * sizeof(T)));
+    if (elements == nullptr) {
+        release_offset_array(rows, rowLo);
         nrerror(elementsFailure);
-    T* elements = static_cast<T*>(std::malloc((static_cast<std::size_t>(cells) + 1) * sizeof(T)));
-    if (elements == nullptr) nrerror(elementsFailure);
+    }
 
     rows[rowLo] = elements + 1 - colLo;
     for (long long r = rowLo + 1; r <= rowHi; ++r) rows[r] = rows[r - 1] + ncol;

@@ -927,6 +927,12 @@ TEST(RealStructures, WarningsNameWhatIsAffected)
          {"no amide hydrogens",
           "chains 'A', 'B', 'P', 'C', 'D', 'Q', 'E', 'F', 'R', 'G', 'H', 'S', 'I', 'J', 'T' share residue numbers"}},
         {"2btv.pdb", chainA, {"no amide hydrogens"}},
+        // The other chains' residues are numbered 0, yet counted one by one.
+        {"1kx5.pdb",
+         chainA,
+         {"no amide hydrogens",
+          "294 residues are not amino acids (DA DT DC DG): their heavy atoms count as packing in "
+          "S2; leave them out with --protein-only"}},
         {"1kx5.pdb",
          Selection{},
          {"no amide hydrogens", "chains 'I', 'J', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H' share residue numbers",
@@ -973,7 +979,12 @@ TEST(RealStructures, WarningsNameWhatIsAffected)
           "15733 residues are not amino acids"}},
         {"WIN_nmr_neopetrosiamide.pdb",
          Selection{},
-         {"23 amide hydrogens in each of 24 models are named \" H  \"", "24 models"}},
+         {"23 amide hydrogens in each of 24 models are named \" H  \"", "24 models",
+          "1 amino acids inside chains are HETATM records, which a plain run does not read (SME A24): the torsions, "
+          "couplings and S2 that reach over them are missing or formed across the gap; a run with a selection option "
+          "reads them as residues"}},
+        // A selected run reads the methionine sulfoxide: nothing to say.
+        {"WIN_nmr_neopetrosiamide.pdb", model1Names, {}},
         {"adk_oplsaa.pdb", Selection{}, {"203 amide hydrogens", "11088 residues are not amino acids (SOL NA+)"}},
         {"adk_oplsaa.pdb",
          pdb_names(),

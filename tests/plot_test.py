@@ -204,7 +204,9 @@ class ResiduesWithAtoms(Temp):
         figure = self.figure_of(MIXED_ROWS, MIXED_S2)
         panels = drawn_points(figure, self.plot)
         cases = [  # panel, residues drawn with a value
-            ("S2", {4, 5}),             # "_3" and HOH 6 have lines, but are no residues of the axis
+            # "_3" and HOH 6 have lines, but are no residues of the axis; ALA 4
+            # follows a number without atoms: its line has no carbonyl term.
+            ("S2", {5}),
             ("3J-HnHa", {4, 5}),
             ("1J-CaHa", {4, 5}),
             ("2J-CoCb", {4, 5}),
@@ -254,6 +256,25 @@ class ResiduesWithAtoms(Temp):
                 self.assertEqual(panel_notes(self.figure_of(rows, s2_lines), plot), {**ordinary, **notes})
         self.assertIn('no amide hydrogens named " HN "', plot.AMIDE_HYDROGENS)
         self.assertIn("--hydrogen-names pdb", plot.AMIDE_HYDROGENS)
+
+    def test_the_remedy_fits_the_structure_where_backbone_tsv_tells_it(self):
+        """A run folder with backbone.tsv (Quelvar --write-backbone) says
+        whether the file names its amide hydrogens " H  " or has none."""
+        plot = self.plot
+        rows = [
+            jc_row(1, "MET", 0.379, 141.716, 0.710, M, 10.973, M, 135.036, 179.966, M),
+            jc_row(2, "ALA", 0.379, 142.015, 2.011, 38.120, 11.121, -91.064, 137.975, 180.0, M),
+        ]
+        for amide, note in (("H", plot.PDB_AMIDE_HYDROGENS), ("none", plot.NO_AMIDE_HYDROGENS)):
+            with self.subTest(amide):
+                folder = make_run(os.path.join(self.dir, amide), rows, [])
+                with open(os.path.join(folder, "backbone.tsv"), "w") as stream:
+                    stream.write("residue\tname\tatoms\tamide_hydrogen\tC-N\tbonded\n"
+                                 f"1\tMET\tyes\tnone\tNA\tno\n2\tALA\tyes\t{amide}\t1.330\tyes\n")
+                figure = plot.build_figure(plot.quelvar_tables.read_run(folder), amide)
+                self.assertEqual(panel_notes(figure, plot)["3J-HnHa"], note)
+        self.assertIn("--hydrogen-names pdb", plot.PDB_AMIDE_HYDROGENS)
+        self.assertNotIn("--hydrogen-names", plot.NO_AMIDE_HYDROGENS)
 
     def test_the_shipped_example_has_no_notes(self):
         figure = self.plot.build_figure(self.plot.quelvar_tables.read_run(EXAMPLE), "peptide")

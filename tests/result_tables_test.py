@@ -97,7 +97,7 @@ class ReadRun(Temp):
             (1, "Phi", None),
             (1, "S2", None),         # no line in order_parameters.out
             (2, "1J-NCa", None),     # no atoms: every angle is the marker
-            (2, "S2", 0.009),
+            (2, "S2", None),         # a line for a number without atoms: no residue's S2
             (3, "1J-CaHa", None),    # nan
             (3, "2J-CoCb", 0.690),   # depends on phi only
             (3, "3J-HnHa", 6.317),
@@ -165,6 +165,39 @@ class ReadRun(Temp):
         with self.assertRaises(quelvar_tables.TableError) as caught:
             quelvar_tables.read_run(folder)
         self.assertIn("written 60 s apart, not by one run", str(caught.exception))
+    def test_gaps_told_by_the_backbone_file(self):
+        """A chain break between residues 2 and 3, numbered in sequence,
+        that only backbone.tsv shows; residue 5 follows a number without
+        atoms (4), which the tables show themselves."""
+        angles = (-60.0, -45.0, 180.0, -120.0)
+        rows = [jc_row(n, name, 7.0, 140.0, 2.0, 38.0, 11.0, *angles) for n, name in
+                [(1, "MET"), (2, "GLN"), (3, "ILE")]]
+        rows += [jc_row(4, "", 0.379, 137.304, 0.710, -9999.0, 9.414, -9999.0, -9999.0, -9999.0, -9999.0),
+                 jc_row(5, "LYS", 7.0, 140.0, 2.0, 38.0, 11.0, -9999.0, -45.0, 180.0, -120.0)]
+        s2 = ["GLN_2         0.700\n", "ILE_3         0.600\n", "_4            0.100\n", "LYS_5         0.200\n"]
+        backbone = ("residue\tname\tatoms\tamide_hydrogen\tC-N\tbonded\n1\tMET\tyes\tnone\tNA\tno\n"
+                    "2\tGLN\tyes\tHN\t1.330\tyes\n3\tILE\tyes\tHN\t4.210\tno\n4\t\tno\tnone\tNA\tno\n"
+                    "5\tLYS\tyes\tHN\tNA\tno\n")
+        cases = [  # number, column, value with backbone.tsv, value from the tables alone
+            (2, "Psi", None, -45.0), (2, "Ome", None, 180.0), (2, "1J-CaHa", None, 140.0),
+            (2, "2J-CoCb", 2.0, 2.0), (2, "Phi", -60.0, -60.0), (2, "S2", 0.7, 0.7),
+            (3, "Phi", None, -60.0), (3, "2J-CoCb", None, 2.0), (3, "3J-HnHa", 7.0, 7.0), (3, "S2", None, 0.6),
+            (3, "Psi", None, -45.0),  # row 4 has no atoms: a gap after 3 (psi would be the marker)
+            (4, "S2", None, None), (5, "S2", None, None), (5, "Psi", -45.0, -45.0),
+        ]
+        for with_file in (True, False):
+            folder = make_run(os.path.join(self.dir, str(with_file)), rows, s2)
+            if with_file:
+                write(os.path.join(folder, "backbone.tsv"), backbone)
+            residues = {r.number: r for r in quelvar_tables.read_run(folder)}
+            for number, column, told, alone in cases:
+                with self.subTest(backbone=with_file, number=number, column=column):
+                    self.assertEqual(residues[number].value(column), told if with_file else alone)
+            self.assertEqual(residues[3].amide_hydrogen, "HN" if with_file else None)
+        write(os.path.join(folder, "backbone.tsv"), "residue\tname\n")
+        with self.assertRaises(quelvar_tables.TableError) as caught:
+            quelvar_tables.read_run(folder)
+        self.assertIn("not a backbone.tsv", str(caught.exception))
 
     def test_shipped_example(self):
         residues = quelvar_tables.read_run(os.path.join(SOURCE_DIR, "examples", "expected"))

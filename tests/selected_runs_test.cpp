@@ -67,7 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SelectedCase{"CrystalStructureWithHydrogensAdded", "1ubq.pdb", {"--add-hydrogens"}},
                       SelectedCase{"ComplexWithHydrogensAdded", "1kx5.pdb", {"--add-hydrogens", "--chain", "C"}},
                       SelectedCase{"EnsembleWithHydrogensAdded", "1d3z.pdb", {"--add-hydrogens"}},
-                      SelectedCase{"OwnHydrogensKeptAndCompleted", "ubq.pdb", {"--add-hydrogens"}}),
+                      SelectedCase{"OwnHydrogensKeptAndCompleted", "ubq.pdb", {"--add-hydrogens"}},
+                      SelectedCase{"SegmentOfASolvatedDimer",
+                                   "pdb1tw7_step3_charmm2namd.pdb",
+                                   {"--segment", "PROB", "--protein-only"}},
+                      SelectedCase{"AminoAcidWrittenAsHetatm",
+                                   "WIN_nmr_neopetrosiamide.pdb",
+                                   {"--model", "3", "--hydrogen-names", "pdb"}}),
     [](const ::testing::TestParamInfo<SelectedCase>& param) { return param.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -443,7 +449,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SelectedMode,
                                       crystal_dipeptide_written("GLY", nullptr, {"HA1", "HA2"}),
                                       {"2 residues get no amide hydrogen from --add-hydrogens (1 first in their chain, "
                                        "1 after a chain "
-                                       "break, the C before more than 2.0 A from N: A1, A2)"}},
+                                       "break, the C before more than 2.0 A from N: A1, A2)",
+                                       "1 chain breaks fall between residues numbered in sequence (ALA1-GLY2"}},
                              ModeCase{"AddHydrogensNotAfterATer",
                                       crystal_dipeptide("GLY", 0.0, "TER\n"),
                                       {"--add-hydrogens"},
@@ -631,7 +638,8 @@ TEST(Mmcif, SameTablesAsThePdbFile)
         "st = gemmi.read_structure(sys.argv[1])\n"
         "st.setup_entities()\n"
         "st.make_mmcif_document().write_file(sys.argv[2])\n";
-    for (const char* name : {"ubq", "1d3z", "2btv", "5dfr_minimized"}) {
+    // 1ubq: without group_PDB, its water is told by the entity types.
+    for (const char* name : {"ubq", "1d3z", "2btv", "5dfr_minimized", "1ubq"}) {
         TempDir dir;
         const std::string pdb = (shared / "data" / (std::string(name) + ".pdb")).string();
         const auto converted = testing::run_program("/usr/bin/python3", {"-c", convert, pdb, "x.cif"}, dir.path());

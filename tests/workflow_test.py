@@ -57,7 +57,7 @@ def expected_rows(structure, model, folder, chain="NA"):
                "name": residue.name}
         for column, text in residue.texts.items():
             row[column] = text.strip() if residue.value(column) is not None else "NA"
-        row["S2"] = residue.s2_text.strip() if residue.s2_text else "NA"
+        row["S2"] = residue.s2_text.strip() if residue.value("S2") is not None else "NA"
         rows.append(row)
     return rows
 
@@ -99,14 +99,33 @@ class Workflow(unittest.TestCase):
         cls.options_run = snakemake(cls.dir, "structures=options", "results=with-options", "split_chains=true",
                                     "model=1", "hydrogen_names=pdb", "protein_only=true", "add_hydrogens=true",
                                     "threads=2")
+        # Segments that share one blank chain and number their residues anew.
+        segmented = os.path.join(cls.dir, "segmented")
+        os.makedirs(segmented)
+        os.symlink(os.path.join(DATA, "pdb1tw7_step3_charmm2namd.pdb"), os.path.join(segmented, "dimer.pdb"))
+        cls.segments_run = snakemake(cls.dir, "structures=segmented", "results=segments", "split_segments=true",
+                                     "protein_only=true")
 
     @classmethod
     def tearDownClass(cls):
         cls._temp.cleanup()
 
     def test_runs_succeed(self):
-        for run in (self.split_run, self.whole_run, self.options_run):
+        for run in (self.split_run, self.whole_run, self.options_run, self.segments_run):
             self.assertEqual(run.returncode, 0, run.stderr)
+
+    def test_segments_run_one_by_one_in_their_complex(self):
+        runs = os.path.join(self.dir, "segments", "runs", "dimer")
+        self.assertEqual(sorted(os.listdir(runs)), ["segment_PROA", "segment_PROB"])  # no water or ion segment
+        _, rows = read_tsv(os.path.join(self.dir, "segments", "residues.tsv"))
+        expected = []
+        for segment in ("PROA", "PROB"):
+            folder = quelvar_tables_of(["--protein-only", "--segment", segment,
+                                        os.path.join(DATA, "pdb1tw7_step3_charmm2namd.pdb")],
+                                       os.path.join(self.dir, "direct-segments", segment))
+            expected += expected_rows("dimer", "NA", folder, segment)
+        self.assertEqual(rows, expected)
+        self.assertEqual(len(rows), 2 * 99)
 
     def test_options_chains_and_mmcif_reach_every_run(self):
         self.assertEqual(self.converted.returncode, 0, self.converted.stderr)
@@ -134,7 +153,7 @@ class Workflow(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(runs)), sorted(SINGLE + (ENSEMBLE,)))
         self.assertEqual(sorted(os.listdir(os.path.join(runs, ENSEMBLE))), sorted(f"model_{k}" for k in range(1, 25)))
         for folder in (os.path.join(runs, "il2"), os.path.join(runs, ENSEMBLE, "model_24")):
-            self.assertEqual(sorted(os.listdir(folder)), ["Jc_pred.tab", "order_parameters.out"])
+            self.assertEqual(sorted(os.listdir(folder)), ["Jc_pred.tab", "backbone.tsv", "order_parameters.out"])
 
     def test_gathered_table_of_whole_files_equals_the_expected_outputs(self):
         # Without splitting, the ensemble is one structure, as a plain run reads it.
@@ -154,14 +173,16 @@ class Workflow(unittest.TestCase):
                 self.assertEqual([row for row in rows if row["structure"] == name],
                                  expected_rows(name, "NA", os.path.join(GOLDEN, name)))
         models = [row for row in rows if row["structure"] == ENSEMBLE]
-        # Residue 24 is a HETATM residue: a number without atoms has no row.
+        # Residue 24, methionine sulfoxide inside the chain, is a HETATM
+        # residue, which a run of one model (--model k) reads.
         self.assertEqual([(row["model"], row["residue"]) for row in models],
-                         [(str(k), str(r)) for k in range(1, 25) for r in range(1, 29) if r != 24])
-        # Model 1 alone, cut out here by its MODEL and ENDMDL lines, through Quelvar.
+                         [(str(k), str(r)) for k in range(1, 25) for r in range(1, 29)])
+        # Model 1 alone, cut out here by its MODEL and ENDMDL lines, its
+        # HETATM records written as ATOM records, through a plain run.
         with open(os.path.join(DATA, ENSEMBLE + ".pdb"), "rb") as stream:
             text = stream.read()
         start = text.index(b"\nMODEL ") + 1
-        block = text[text.index(b"\n", start) + 1:text.index(b"\nENDMDL", start) + 1]
+        block = text[text.index(b"\n", start) + 1:text.index(b"\nENDMDL", start) + 1].replace(b"HETATM", b"ATOM  ")
         folder = os.path.join(self.dir, "model_1_alone")
         os.makedirs(folder)
         with open(os.path.join(folder, "model.pdb"), "wb") as stream:
@@ -174,7 +195,7 @@ class Workflow(unittest.TestCase):
         _, residues = read_tsv(os.path.join(self.dir, "split", "residues.tsv"))
         _, summary = read_tsv(os.path.join(self.dir, "split", "ensembles.tsv"))
         self.assertEqual([(row["structure"], row["chain"], row["residue"]) for row in summary],
-                         [(ENSEMBLE, "NA", str(r)) for r in range(1, 29) if r != 24])
+                         [(ENSEMBLE, "NA", str(r)) for r in range(1, 29)])
         self.assertEqual({row["models"] for row in summary}, {"24"})
         # The ensemble names its amide hydrogens " H  ": no theta, so no 3J-HnHa anywhere.
         self.assertEqual({row["3J-HnHa_n"] for row in summary}, {"0"})

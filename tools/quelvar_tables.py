@@ -6,6 +6,16 @@ order parameter). Both are fixed-format text; this module turns them into
 rows that keep every number both as the text Quelvar printed and as a float,
 and knows which numbers are not predictions at all.
 
+Values that reach from one row to the next are predictions only where the
+two residues are joined by a peptide bond. The tables alone show where a
+number has no atoms: its row and line are no residue's, and the S2 of the
+row after it lacks its carbonyl term. Where the run also wrote
+"backbone.tsv" (Quelvar --write-backbone, as the workflow does) beside the
+tables, its "bonded" column tells every gap, also between residues numbered
+in sequence: phi of a row not bonded to the row before, psi and omega of
+the row before it, the couplings computed from them and the S2 of the row
+are then missing too (as in Quelvar's Python module).
+
 Used by the plot command and by the workflow that gathers many runs.
 """
 
@@ -41,6 +51,8 @@ MISSING = -9999.0
 
 JC_FILE = "Jc_pred.tab"
 S2_FILE = "order_parameters.out"
+BACKBONE_FILE = "backbone.tsv"
+BACKBONE_COLUMNS = ("residue", "name", "atoms", "amide_hydrogen", "C-N", "bonded")
 
 # A number as "%10.3f" prints it: three decimals, or nan/inf.
 _PRINTED_NUMBER = re.compile(r"-?(\d+\.\d{3}|nan|inf)")
@@ -59,7 +71,8 @@ class TableError(Exception):
 class Residue:
     """One row of Jc_pred.tab, with the order parameter of its residue."""
 
-    __slots__ = ("number", "name", "texts", "values", "s2_text", "s2", "coupling_angles")
+    __slots__ = ("number", "name", "texts", "values", "s2_text", "s2", "coupling_angles", "bonded_before",
+                 "gap_before", "gap_after", "amide_hydrogen")
 
     def __init__(self, number, name, texts):
         self.number = number
@@ -69,6 +82,15 @@ class Residue:
         self.s2_text = None
         self.s2 = None
         self.coupling_angles = COUPLING_ANGLES
+        # The link to the row before (read_run sets them): whether the S2's
+        # carbonyl term is that of a residue bonded to this one, and whether
+        # a gap lies before or after the row (phi, or psi and omega, formed
+        # across it). amide_hydrogen: "HN", "H" or "none" where backbone.tsv
+        # says, else None.
+        self.bonded_before = True
+        self.gap_before = False
+        self.gap_after = False
+        self.amide_hydrogen = None
 
     @property
     def has_atoms(self):
@@ -88,16 +110,21 @@ class Residue:
         """The predicted value of a column, or None where there is none.
 
         A coupling or angle that is the marker -9999.000 or not a number is
-        missing, and so is a coupling computed from a marker angle.
-        S2 is missing where order_parameters.out has no line for the residue.
+        missing, and so is a coupling computed from a marker angle. An angle
+        formed across a gap (phi after one, psi and omega before one) is
+        missing with the couplings computed from it. S2 is missing where
+        order_parameters.out has no line for the residue, and where the row
+        has no atoms or is not bonded to the row before.
         """
         if column == "S2":
-            return self.s2
+            return self.s2 if self.has_atoms and self.bonded_before else None
+        if column == "Phi" and self.gap_before or column in ("Psi", "Ome") and self.gap_after:
+            return None
         number = self.values[column]
         if not is_value(number):
             return None
         for angle in self.coupling_angles.get(column, ()):
-            if not is_value(self.values[angle]):
+            if self.value(angle) is None:
                 return None
         return number
 
@@ -172,10 +199,32 @@ def _check_one_run(jc_path, s2_path):
         )
 
 
+def _read_backbone(path, by_number):
+    """The rows of a backbone.tsv: {number: (bonded text, amide hydrogen)}."""
+    lines = _read_lines(path)
+    if not lines or tuple(lines[0].split("\t")) != BACKBONE_COLUMNS:
+        raise TableError(f"{path}: not a {BACKBONE_FILE} of Quelvar --write-backbone")
+    rows = {}
+    for index, line in enumerate(lines[1:], start=2):
+        fields = line.split("\t")
+        try:
+            if len(fields) != len(BACKBONE_COLUMNS) or fields[5] not in ("yes", "no", "NA"):
+                raise ValueError
+            number = int(fields[0])
+        except ValueError:
+            raise TableError(f"{path} line {index}: not a line of {BACKBONE_FILE}") from None
+        if number not in by_number:
+            raise TableError(f"{path} line {index}: residue {number} has no row in {JC_FILE}")
+        rows[number] = (fields[5], fields[3])
+    return rows
+
+
 def read_run(directory):
     """The residues of one run directory, in ascending residue number. A
     table whose 3J-HnHa was computed from phi (see PHI_COUPLING_ANGLES)
-    gives residues whose coupling_angles say so."""
+    gives residues whose coupling_angles say so. The links between rows come
+    from backbone.tsv where the folder has it, else from the rows without
+    atoms (see the top of this module)."""
     jc_path = os.path.join(directory, JC_FILE)
     s2_path = os.path.join(directory, S2_FILE)
     jc_lines = _read_lines(jc_path)
@@ -204,4 +253,21 @@ def read_run(directory):
             )
         residue.s2_text = text
         residue.s2 = value if not math.isnan(value) else None
+    backbone_path = os.path.join(directory, BACKBONE_FILE)
+    backbone = _read_backbone(backbone_path, by_number) if os.path.exists(backbone_path) else None
+    for residue in residues:
+        before = by_number.get(residue.number - 1)
+        if backbone is not None and residue.number in backbone:
+            bonded, residue.amide_hydrogen = backbone[residue.number]
+            # "NA": C or N missing, so the angles are markers; S2 is no
+            # value without a bond to tell its carbonyl term.
+            residue.gap_before = bonded == "no"
+            residue.bonded_before = bonded == "yes"
+        else:
+            # A row after a number without atoms: its phi is the marker
+            # already, and its S2 has no carbonyl term. (A table Quelvar
+            # wrote has a row for every number from 1; row 1 has no S2.)
+            residue.bonded_before = residue.has_atoms and (before is None or before.has_atoms)
+        if before is not None:
+            before.gap_after = residue.gap_before
     return residues

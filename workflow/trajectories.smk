@@ -22,8 +22,8 @@
 #
 # Configuration (see trajectories.yaml):
 #     trajectories    entry -> {topology, trajectories: [...], and options:
-#                     hydrogen_names, chain, protein_only, add_hydrogens,
-#                     select, step, karplus}
+#                     hydrogen_names, chain, segment, protein_only,
+#                     add_hydrogens, select, step, karplus}
 #     add_hydrogens   true: --add-hydrogens for every entry that does not
 #                     say otherwise
 #     results         folder of the results (default: traj-results)
@@ -81,6 +81,8 @@ def options_of(name):
         options += ["--hydrogen-names", names]
     if settings.get("chain") not in (None, ""):
         options += ["--chain", str(settings["chain"])]
+    if settings.get("segment") not in (None, ""):
+        options += ["--segment", str(settings["segment"])]
     if str(settings.get("protein_only", False)).lower() in ("1", "true", "yes", "on"):
         options.append("--protein-only")
     if str(settings.get("add_hydrogens", config.get("add_hydrogens", False))).lower() in ("1", "true", "yes", "on"):

@@ -42,23 +42,28 @@ def _optional_attribute(atoms, name):
         return None
 
 
-def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False):
+def structure_of_atomgroup(
+    atomgroup, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False, segment=None
+):
     """The Structure of the atoms of an MDAnalysis AtomGroup (or Universe):
-    their names, residue names, residue ids, chain IDs (or segment IDs) and
-    elements, as far as the topology has them. As the program reads ATOM
-    records only, atoms read from HETATM records are left out: frames take
-    the positions of structure.atomgroup, the atoms kept. The group's
-    positions now (the current frame) tell glycine's alpha hydrogens apart
-    by their sides. add_hydrogens places the backbone hydrogens residues
-    lack in every frame, from that frame's heavy atoms."""
+    their names, residue names, residue ids, chain IDs, segment IDs and
+    elements, as far as the topology has them. chain chooses a chain ID, or
+    a segment ID where the topology has no chain IDs (none, or all blank, as
+    in the PDB files of CHARMM and NAMD, whose segments share the blank
+    chain); segment chooses a segment ID. Atoms read from HETATM records
+    count as the program counts them in a selected reading: amino acids
+    bonded into a chain (modified residues such as MSE) are residues, the
+    others are left out. Frames take the positions of structure.atomgroup,
+    the group's atoms. The group's positions now (the current frame) tell
+    glycine's alpha hydrogens apart, and the chain's bonds. add_hydrogens
+    places the backbone hydrogens residues lack in every frame, from that
+    frame's heavy atoms."""
     atoms = getattr(atomgroup, "atoms", atomgroup)
     if len(atoms) == 0:
         raise ValueError("the atom group is empty")
     record_types = _optional_attribute(atoms, "record_types")
     if record_types is not None:
-        atoms = atoms[np.asarray(record_types) != "HETATM"]
-        if len(atoms) == 0:
-            raise ValueError("the atom group holds HETATM records only; Quelvar reads ATOM records")
+        record_types = ["HETATM" if str(t) == "HETATM" else "ATOM" for t in record_types]
     try:
         names = atoms.names
     except (AttributeError, Exception) as error:  # NoDataError is an AttributeError and a ValueError
@@ -68,23 +73,17 @@ def structure_of_atomgroup(atomgroup, chain=None, protein_only=False, hydrogen_n
     except (AttributeError, Exception) as error:
         raise ValueError("the atom group has no residue names") from error
     chainids = _optional_attribute(atoms, "chainIDs")
-    if chainids is None:
-        chainids = _optional_attribute(atoms, "segids")
+    segids = _optional_attribute(atoms, "segids")
+    if chainids is not None and not any(str(c).strip() for c in chainids):
+        chainids = None  # all blank: the topology has no chain IDs
+    if chain is not None and chainids is None and segids is not None:
+        chain, segment = None, chain if segment is None else segment
     elements = _optional_attribute(atoms, "elements")
     name = getattr(getattr(atoms.universe, "filename", None), "__str__", lambda: "<atomgroup>")()
     positions = _optional_attribute(atoms, "positions")
     structure = Structure.from_arrays(
-        names,
-        resnames,
-        atoms.resids,
-        chainids,
-        elements,
-        chain,
-        protein_only,
-        hydrogen_names,
-        name,
-        positions,
-        add_hydrogens,
+        names, resnames, atoms.resids, chainids, elements, chain, protein_only, hydrogen_names, name, positions,
+        add_hydrogens, segids=segids, segment=segment, record_types=record_types,
     )
     structure.atomgroup = atoms
     return structure
@@ -100,7 +99,8 @@ class Couplings(AnalysisBase):
         heavy atom counts as packing in S2).
     chain : str, optional
         Rows only for the residues of this chain ID (or segment ID when the
-        topology has no chain IDs); the other atoms stay contact partners.
+        topology has no chain IDs, or only blank ones); the other atoms stay
+        contact partners.
     protein_only : bool
         Leave out residues that are not amino acids or caps (water, ions,
         lipids).
@@ -129,6 +129,9 @@ class Couplings(AnalysisBase):
         The frame the frames are superposed on for S2_NH: a frame index of
         the trajectory, or the positions (atoms of the group, 3) of one;
         default the first frame analysed.
+    segment : str, optional
+        Rows only for the residues of this segment ID; the other atoms stay
+        contact partners.
 
     Results (after run())
     ---------------------
@@ -175,14 +178,17 @@ class Couplings(AnalysisBase):
         s2_nh=True,
         reference=None,
         add_hydrogens=False,
+        segment=None,
         **kwargs,
     ):
         universe = getattr(atomgroup, "universe", None)
         if universe is None:
             raise TypeError(f"Couplings needs an MDAnalysis AtomGroup, not {type(atomgroup).__name__}")
         super().__init__(universe.trajectory, **kwargs)
-        self.structure = structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names, add_hydrogens)
-        self.atomgroup = self.structure.atomgroup  # the atoms of ATOM records
+        self.structure = structure_of_atomgroup(
+            atomgroup, chain, protein_only, hydrogen_names, add_hydrogens=add_hydrogens, segment=segment
+        )
+        self.atomgroup = self.structure.atomgroup
         self._thread_count = thread_count(threads)
         self._karplus = karplus_name(karplus)
         self._bond_order = BondVectorOrder.of_structure(self.structure) if s2_nh else None

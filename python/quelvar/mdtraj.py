@@ -16,9 +16,12 @@ from .structure import Structure
 __all__ = ["structure_of_topology"]
 
 
-def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False):
+def structure_of_topology(
+    topology, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False, segment=None
+):
     """The Structure of the atoms of an MDTraj Topology (or Trajectory):
-    their names, residue names and numbers, chains and elements. A
+    their names, residue names and numbers, chains, segment IDs and
+    elements. A
     Trajectory's first frame tells glycine's alpha hydrogens apart by their
     sides; a Topology alone has no positions, and their names decide.
     add_hydrogens places the backbone hydrogens residues lack in every
@@ -31,6 +34,7 @@ def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_nam
         raise ValueError("the topology has no atoms")
     chainids = [getattr(a.residue.chain, "chain_id", None) or str(a.residue.chain.index) for a in atoms]
     elements = [a.element.symbol if a.element is not None else "" for a in atoms]
+    segids = [getattr(a.residue, "segment_id", "") or "" for a in atoms]
     return Structure.from_arrays(
         [a.name for a in atoms],
         [a.residue.name for a in atoms],
@@ -43,4 +47,6 @@ def structure_of_topology(topology, chain=None, protein_only=False, hydrogen_nam
         "<mdtraj>",
         positions,
         add_hydrogens,
+        segids=segids,
+        segment=segment,
     )

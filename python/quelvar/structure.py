@@ -18,6 +18,7 @@ _OPTION_NAMES = (
     ("--add-hydrogens", "add_hydrogens=True"),
     ("--protein-only", "protein_only=True"),
     ("--chain", "chain=..."),
+    ("--segment", "segment=..."),
     ("--model", "model=..."),
 )
 
@@ -68,7 +69,8 @@ class Structure:
     Make one with Structure.from_file, Structure.from_arrays,
     Structure.from_atomgroup (MDAnalysis) or Structure.from_mdtraj. The
     selection arguments are those of the program: chain (rows for that
-    chain only, the other chains stay as contact partners), protein_only,
+    chain only, the other chains stay as contact partners), segment (the
+    same for a segment: PDB columns 73-76, mmCIF label_asym_id), protein_only,
     hydrogen_names ("classic": the program's amide hydrogen " HN "; "pdb":
     the current PDB name " H  "), add_hydrogens (the backbone hydrogens
     " HN " and " HA " placed from the heavy atoms where a residue lacks
@@ -90,7 +92,9 @@ class Structure:
         self._arguments = None  # the arrays and selection of from_arrays
 
     @classmethod
-    def from_file(cls, path, model=None, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False):
+    def from_file(
+        cls, path, model=None, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False, segment=None
+    ):
         """The structure of a PDB or mmCIF file (plain or gzip), read as the
         program reads it with the same options. Its frame() computes the
         file's own coordinates."""
@@ -104,7 +108,8 @@ class Structure:
             if not -(2**31) <= model < 2**31:
                 raise ValueError(f"model {model} is out of range: model numbers are whole numbers below 2**31")
         native = _quelvar.Structure.from_file(
-            path, model, _chain(chain), bool(protein_only), hydrogen_names, bool(add_hydrogens)
+            path, model, _chain(chain), bool(protein_only), hydrogen_names, bool(add_hydrogens),
+            _chain(segment, "segment"),
         )
         structure = cls(native, path)
         _warn(structure.warnings, path)
@@ -124,11 +129,19 @@ class Structure:
         name="<arrays>",
         positions=None,
         add_hydrogens=False,
+        segids=None,
+        segment=None,
+        record_types=None,
     ):
         """A structure from per-atom arrays: atom names and residue names
         without the PDB's column padding ("CA", "HD21", "ALA"), residue
-        numbers, optionally chain identifiers and element symbols (which
-        decide where a short name sits in the PDB's four name columns).
+        numbers, optionally chain identifiers, segment identifiers (which
+        segment= chooses from) and element symbols (which decide where a
+        short name sits in the PDB's four name columns). record_types
+        ("ATOM" or "HETATM" per atom; default all ATOM) make the atoms of
+        HETATM records count as the program counts them: amino acids
+        bonded into a chain (modified residues) are residues, the others are
+        left out (their points in a frame are not read).
         Frames then give one point per atom, in this order. positions
         (atoms, 3), in Angstrom, tell glycine's two alpha hydrogens apart
         by their sides, as the program does from a file's coordinates (the
@@ -147,25 +160,34 @@ class Structure:
             name,
             _points(positions),
             bool(add_hydrogens),
+            None if segids is None else _strings(segids, "segids"),
+            _chain(segment, "segment"),
+            None if record_types is None else _strings(record_types, "record_types"),
         )
         structure = cls(native, name)
         structure._arguments = (names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names,
-                                positions, add_hydrogens)
+                                positions, add_hydrogens, segids, segment, record_types)
         _warn(structure.warnings, name)
         return structure
 
     @classmethod
-    def from_atomgroup(cls, atomgroup, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False):
+    def from_atomgroup(
+        cls, atomgroup, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False, segment=None
+    ):
         """The atoms of an MDAnalysis AtomGroup (or Universe); see
         quelvar.mdanalysis.structure_of_atomgroup. The group's positions now
         (the current frame) tell glycine's alpha hydrogens apart by their
         sides."""
         from .mdanalysis import structure_of_atomgroup
 
-        return structure_of_atomgroup(atomgroup, chain, protein_only, hydrogen_names, add_hydrogens)
+        return structure_of_atomgroup(
+            atomgroup, chain, protein_only, hydrogen_names, add_hydrogens=add_hydrogens, segment=segment
+        )
 
     @classmethod
-    def from_mdtraj(cls, topology, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False):
+    def from_mdtraj(
+        cls, topology, chain=None, protein_only=False, hydrogen_names="classic", add_hydrogens=False, segment=None
+    ):
         """The atoms of an MDTraj Topology (or Trajectory); see
         quelvar.mdtraj.structure_of_topology. MDTraj holds coordinates in
         nanometres: give frames traj.xyz * 10. A Trajectory's first frame
@@ -173,7 +195,9 @@ class Structure:
         alone has no positions, and their names decide."""
         from .mdtraj import structure_of_topology
 
-        return structure_of_topology(topology, chain, protein_only, hydrogen_names, add_hydrogens)
+        return structure_of_topology(
+            topology, chain, protein_only, hydrogen_names, add_hydrogens=add_hydrogens, segment=segment
+        )
 
     @property
     def records(self):
@@ -228,11 +252,11 @@ def _whole_number(value, what):
     return int(value)
 
 
-def _chain(chain):
+def _chain(chain, what="chain"):
     if chain is None:
         return None
     if not isinstance(chain, str):
-        raise TypeError(f"chain must be a string, not {type(chain).__name__}")
+        raise TypeError(f"{what} must be a string, not {type(chain).__name__}")
     return chain
 
 
@@ -272,6 +296,9 @@ def pdb_records(
     hydrogen_names="classic",
     positions=None,
     add_hydrogens=False,
+    segids=None,
+    segment=None,
+    record_types=None,
 ):
     """The ATOM records (PDB text) that the program reads for a structure
     given as arrays (see Structure.from_arrays), after the selection: atom
@@ -290,6 +317,9 @@ def pdb_records(
         hydrogen_names,
         _points(positions),
         bool(add_hydrogens),
+        None if segids is None else _strings(segids, "segids"),
+        _chain(segment, "segment"),
+        None if record_types is None else _strings(record_types, "record_types"),
     )
 
 
@@ -302,14 +332,17 @@ def predict(
     threads=None,
     karplus=None,
     add_hydrogens=False,
+    segment=None,
 ):
     """The run of the program on one file, as a Result, writing no file.
 
-    The options are the program's --model, --chain, --protein-only,
-    --hydrogen-names, --karplus and --add-hydrogens. result.write(directory)
-    writes the program's tables.
+    The options are the program's --model, --chain, --segment,
+    --protein-only, --hydrogen-names, --karplus and --add-hydrogens.
+    result.write(directory) writes the program's tables.
     """
-    structure = Structure.from_file(path, model, chain, protein_only, hydrogen_names, add_hydrogens)
+    structure = Structure.from_file(
+        path, model, chain, protein_only, hydrogen_names, add_hydrogens=add_hydrogens, segment=segment
+    )
     return structure.frame(None, threads, karplus=karplus)
 
 
@@ -326,6 +359,8 @@ def predict_arrays(
     threads=None,
     karplus=None,
     add_hydrogens=False,
+    segids=None,
+    segment=None,
 ):
     """The run of the program on a structure given as arrays (see
     Structure.from_arrays), with positions (atoms, 3) in Angstrom."""
@@ -340,5 +375,7 @@ def predict_arrays(
         hydrogen_names,
         positions=positions,
         add_hydrogens=add_hydrogens,
+        segids=segids,
+        segment=segment,
     )
     return structure.frame(positions, threads, karplus=karplus)

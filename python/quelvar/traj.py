@@ -10,7 +10,9 @@ Writes into the output folder:
 
   frames.tsv    frame, time, residue, name, and every quantity (phi psi
                 omega theta, the five couplings, S2) of every residue with
-                atoms in every frame; NA where a value is missing
+                atoms in every frame; NA where a value is missing (or
+                formed across a chain break). Of a multi-model PDB file
+                alone, frame is the MODEL number and time NA
   summary.tsv   per residue, for each quantity its mean, standard deviation
                 and number of frames with a value (couplings and S2: the
                 arithmetic mean and sample standard deviation; angles: the
@@ -60,12 +62,16 @@ def _parser():
     parser.add_argument("--start", type=int, metavar="N", help="first frame (from 0)")
     parser.add_argument("--stop", type=int, metavar="N", help="frame to stop before")
     parser.add_argument("--step", type=int, metavar="N", help="every N-th frame")
-    parser.add_argument("--chain", metavar="ID", help="rows only for chain ID (or segment ID); the rest stays as "
-                        "contact partners of S2")
+    parser.add_argument("--chain", metavar="ID", help="rows only for chain ID (or segment ID where the topology "
+                        "has no chain IDs, or only blank ones); the rest stays as contact partners of S2")
+    parser.add_argument("--segment", metavar="ID", help="rows only for segment ID; the rest stays as contact "
+                        "partners of S2")
     parser.add_argument("--protein-only", action="store_true", help="leave out residues that are not amino acids")
     parser.add_argument("--hydrogen-names", choices=("classic", "pdb"), default="classic",
-                        help="pdb: the current PDB name H of the amide hydrogen (most force fields); classic "
-                        "(default): only HN. Glycine's alpha hydrogens are read by their positions")
+                        help="pdb: the amide hydrogen is named H, the current PDB name, as the PDB and most force "
+                        "fields write it (AMBER, OPLS-AA, GROMOS); classic (default): only HN, CHARMM's name. A "
+                        "warning names the option when the topology has H and no HN. Glycine's alpha hydrogens are "
+                        "read by their positions")
     parser.add_argument("--add-hydrogens", action="store_true", help="place the backbone hydrogens (HN, HA) that "
                         "residues lack in every frame, from its heavy atoms")
     parser.add_argument("--select", metavar="SELECTION", help="MDAnalysis selection of the atoms (default: all)")
@@ -303,6 +309,34 @@ def _reference_points(arguments, universe, group):
     return universe.atoms[group.ix].positions.copy()
 
 
+def model_numbers(path):
+    """The MODEL numbers of a PDB file (plain or gzip) in file order, one per
+    frame as MDAnalysis reads them (a frame begins at each MODEL record; a
+    file without MODEL records is model 1); None for a file that is not PDB
+    text. A MODEL record without a number counts on from the one before."""
+    import gzip
+
+    try:
+        with open(path, "rb") as stream:
+            data = stream.read()
+        if data[:2] == b"\x1f\x8b":
+            data = gzip.decompress(data)
+    except (OSError, EOFError, ValueError):
+        return None
+    text = data.decode("latin-1")
+    if not any(line.startswith(("ATOM", "HETATM")) for line in text.splitlines()):
+        return None
+    numbers = []
+    for line in text.splitlines():
+        if line.startswith("MODEL"):
+            fields = line[6:].split()
+            try:
+                numbers.append(int(fields[0]))
+            except (IndexError, ValueError):
+                numbers.append(numbers[-1] + 1 if numbers else 1)
+    return numbers or [1]
+
+
 def mda_universe(*files):
     import MDAnalysis as mda
 
@@ -331,7 +365,8 @@ def run(arguments):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
         structure = structure_of_atomgroup(
-            atoms, arguments.chain, arguments.protein_only, arguments.hydrogen_names, arguments.add_hydrogens
+            atoms, arguments.chain, arguments.protein_only, arguments.hydrogen_names,
+            add_hydrogens=arguments.add_hydrogens, segment=arguments.segment,
         )
     if not arguments.quiet:
         for message in structure.warnings:
@@ -345,6 +380,13 @@ def run(arguments):
     resids, resnames = structure.resids[rows], structure.resnames[rows]
     trajectory = universe.trajectory[slice(arguments.start, arguments.stop, arguments.step)]
     show = not (arguments.quiet or arguments.no_progress) and sys.stderr.isatty()
+    # The models of a multi-model PDB file alone are numbered as in the file,
+    # and have no time (MDAnalysis would say so and count 1 ps a model).
+    models = model_numbers(arguments.topology) if not arguments.trajectories else None
+    if models is not None and len(models) != universe.trajectory.n_frames:
+        models = None
+    if models is not None:
+        warnings.filterwarnings("ignore", message="Reader has no dt information")
 
     chunk = 64
     buffers = [np.empty((chunk, len(group), 3), dtype=np.float32) for _ in range(2)]
@@ -374,8 +416,8 @@ def run(arguments):
         current, filled, numbers, times = 0, 0, [], []
         for ts in ProgressBar(trajectory, verbose=show, desc="quelvar-traj", unit="frames"):
             buffers[current][filled] = group.positions
-            numbers.append(ts.frame)
-            times.append(ts.time)
+            numbers.append(ts.frame if models is None else models[ts.frame])
+            times.append(ts.time if models is None else math.nan)
             filled += 1
             if filled == chunk:
                 if pending is not None:

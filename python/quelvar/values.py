@@ -7,8 +7,14 @@ its constant 0.1, the number to compare with a measured S2). A value that
 is no prediction is NaN: an angle without its four atoms, a coupling whose
 angles are missing (the program still prints a number for it, computed
 from the -9999 marker), 1J-CaCb of residue types without a random-coil
-value, and S2 where the program writes no line. Which values are missing
-is decided by the program's own code (_quelvar.published).
+value, and S2 where the program writes no line. So is a value that reaches
+from one row to the next where the two residues are not joined by a peptide
+bond (the C of the one more than 2.0 A from the N of the other, or a number
+without atoms between them): phi, psi and omega formed across the gap with
+the couplings computed from them, and S2 of a row not bonded to the row
+before (its carbonyl term missing, or that of a residue it is not bonded to;
+a number without atoms has no S2). Which values are missing is decided by
+the program's own code (_quelvar.published), frame by frame.
 """
 
 import os
@@ -32,6 +38,8 @@ _QUANTITY_OF_KEY = {key: q for q, key in KEYS.items()}
 #: A cos^2(x) + B cos(x) + C with x = angle + phase.
 KARPLUS = {entry[0]: tuple(entry[1:]) for entry in _quelvar.KARPLUS}
 OWN_KARPLUS = next(iter(KARPLUS))
+# The link of a row to the row before (prediction/peptide_links.h): bonded.
+LINK_BONDED = 0
 
 
 def karplus_name(name):
@@ -55,8 +63,16 @@ class _Quantities:
         self.resids = np.arange(1, len(resnames) + 1)
         self.has_atoms = self.resnames != ""
         self.karplus = karplus_name(karplus)  # the relation of 3J-HnHa
-        self._raw = raw
-        self._values = _quelvar.published(*raw, self.karplus)
+        self._raw = raw  # phi, psi, omega, theta, couplings, s2 as stored, and the rows' links
+        self._values = _quelvar.published(*raw, karplus=self.karplus)
+
+    @property
+    def bonded(self):
+        """True where a row is joined to the row before by a peptide bond
+        (its N within 2.0 A of the C before it); False where it is not, or
+        where one of the two rows has no atoms (row 1 always). Where C or N is
+        missing the bond cannot be told, and the row counts as not bonded."""
+        return self._raw[6] == LINK_BONDED
 
     def __getitem__(self, quantity):
         if quantity in self._values:
@@ -97,7 +113,7 @@ class Result(_Quantities):
     def write(self, directory="."):
         """Writes Jc_pred.tab and order_parameters.out into directory (which
         must exist), byte for byte as the program writes them."""
-        _quelvar.write_tables(os.fspath(directory), list(self.resnames), *self._raw)
+        _quelvar.write_tables(os.fspath(directory), list(self.resnames), *self._raw[:6])
 
 
 def summarize(values, quantity):

@@ -53,14 +53,17 @@ def test_result_layout_and_nan_rules(data):
     np.testing.assert_array_equal(result.couplings[:, 0], result["3J-HnHa"])
     np.testing.assert_array_equal(result.J3_HnHa, result["3J-HnHa"])
     assert np.isnan(result.phi[:4]).all() and np.isnan(result.s2[:3]).all()
-    assert np.isfinite(result.s2[3])  # the first residue, 4, has an amide hydrogen
+    # The first residue, 4, and the one after the break, 83, have amide
+    # hydrogens but no carbonyl bonded before them: no S2.
+    assert list(result.resids[result.has_atoms & ~result.bonded]) == [4, 83]
+    assert np.isnan(result.s2[[3, 82]]).all() and np.isnan(result.psi[77]) and np.isnan(result.phi[82])
     prolines = result.resnames == "PRO"
     assert prolines.any() and np.isnan(result.theta[prolines]).all() and np.isnan(result.s2[prolines]).all()
     assert np.isnan(result["3J-HnHa"][prolines]).all()
     glycines = result.resnames == "GLY"
     assert np.isnan(result["1J-CaCb"][glycines]).all()
-    present = result.has_atoms & ~prolines
-    assert np.isfinite(result.s2[present][1:]).all()
+    present = result.has_atoms & ~prolines & result.bonded
+    assert np.isfinite(result.s2[present]).all()
     with pytest.raises(KeyError):
         result["4J-HH"]
 

@@ -146,6 +146,28 @@ def test_any_input_mdanalysis_reads(inputs, frames, data, tmp_path):
     assert len({row[0] for row in rows}) == frames and len(rows) == frames * 76
 
 
+def test_models_of_a_pdb_file_are_numbered_as_in_the_file(data, tmp_path):
+    """The frames of a multi-model PDB file alone are its MODEL numbers, from
+    1, without a time (and without MDAnalysis's remark that it has none)."""
+    done = traj(data / "1d3z.pdb", "--hydrogen-names", "pdb", "--start", "2", "-o", tmp_path)
+    assert done.returncode == 0 and "dt information" not in done.stderr, done.stderr
+    _, rows = read_tsv(tmp_path / "frames.tsv")
+    assert sorted({int(row[0]) for row in rows}) == list(range(3, 11))
+    assert {row[1] for row in rows} == {"NA"}
+
+
+def test_chain_falls_back_to_segments_where_chains_are_blank(data, tmp_path):
+    """CHARMM-GUI's dimer: segments PROA and PROB in one blank chain."""
+    arguments = [data / "pdb1tw7_step3_charmm2namd.pdb", "--protein-only", "-q"]
+    by_chain = traj(*arguments, "--chain", "PROA", "-o", tmp_path / "chain")
+    by_segment = traj(*arguments, "--segment", "PROA", "-o", tmp_path / "segment")
+    assert by_chain.returncode == 0 and by_segment.returncode == 0, by_chain.stderr + by_segment.stderr
+    frames = (tmp_path / "chain" / "frames.tsv").read_text()
+    assert frames == (tmp_path / "segment" / "frames.tsv").read_text()
+    _, rows = read_tsv(tmp_path / "chain" / "frames.tsv")
+    assert [int(row[2]) for row in rows] == list(range(1, 100))
+
+
 def test_warnings_and_errors(md, tmp_path):
     done = traj(md / "ubq_md_top.pdb", md / "ubq_md.xtc", "--stop", "2", "-o", tmp_path)
     assert done.returncode == 0

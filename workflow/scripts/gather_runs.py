@@ -1,9 +1,10 @@
 """Gather the results of many Quelvar runs into two tab-separated tables.
 
 A run is (structure, model, chain, folder): the structure's name, the model
-number for a model of a split ensemble and the chain for a chain run on its
-own (None otherwise), and the folder that holds the run's "Jc_pred.tab" and
-"order_parameters.out".
+number for a model of a split ensemble and the chain (or segment) for a
+chain (segment) run on its own (None otherwise), and the folder that holds
+the run's "Jc_pred.tab" and "order_parameters.out", and "backbone.tsv"
+where the run wrote it (quelvar_tables says what it tells).
 
 residues.tsv, one row per run and residue (a residue number that no atom
 carries has no row), in the order of the runs given and then of the residue
@@ -13,8 +14,11 @@ concatenates these tables):
     1J-NCa  Phi Psi Ome Theta  S2
 The numbers are the text of the two files as Quelvar wrote them, where they
 are predictions; NA where they are not: the marker -9999.000, nan, a
-coupling computed from a missing angle, and S2 without an order-parameter
-line. model and chain are NA where the run is not one model or one chain.
+coupling computed from a missing angle, S2 without an order-parameter line,
+and values formed across a chain break or a number without atoms (an angle
+and the couplings computed from it, an S2 whose carbonyl term is missing or
+not that of a residue bonded to it). model and chain are NA where the run is
+not one model or one chain (or segment).
 
 ensembles.tsv, one row per ensemble (and chain) and residue number:
     structure  chain  residue  name  models  then, for each of 3J-HnHa 1J-CaHa
