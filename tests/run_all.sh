@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds Quelvar and runs every test twice: in the release build, and in a
-# build under AddressSanitizer and UndefinedBehaviorSanitizer, where any
-# report ends the run with a failure. Used as is by CI.
+# Builds Quelvar and runs its tests twice: every test in the release build,
+# and the tests of the C++ code (with the README's recommended commands on
+# the real structures) in a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, where any report ends the run with a failure;
+# the tests of the Python tools and of the README run in the release build
+# only. Used as is by CI.
 #
 # Every build is configured with the options it needs, whatever its cache
 # holds from an earlier configuration (the README's first command leaves
