@@ -1,9 +1,10 @@
 """pip install . : the Python module built by the project's CMake.
 
 CMake configures the project for the Python that runs pip (the program and
-its tests are left out), builds the extension _quelvar and the manual page
-of quelvar-traj; setuptools installs the package quelvar (python/quelvar),
-the command quelvar-traj (an entry point) and the page under
+its tests are left out), builds the extension _quelvar and the manual pages
+of quelvar-traj and quelvar-compare; setuptools installs the package quelvar
+(python/quelvar, with the table readers of tools/ it imports), the commands
+quelvar-traj and quelvar-compare (entry points) and the pages under
 share/man/man1 of the environment, and records them all, so that
 pip uninstall quelvar removes them. The version is the project's, from
 CMakeLists.txt. CMAKE_BUILD_PARALLEL_LEVEL sets the build's jobs (default:
@@ -19,11 +20,16 @@ import sys
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.build_py import build_py
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
 # setuptools' own folders; build/ is the CMake folder the README builds.
 BUILD_BASE = "build-pip"
-MANUAL_PAGE = os.path.join(BUILD_BASE, "man", "quelvar-traj.1")
+COMMANDS = ("quelvar-traj", "quelvar-compare")
+MANUAL_PAGES = [os.path.join(BUILD_BASE, "man", f"{command}.1") for command in COMMANDS]
+# The table readers in tools/ that the package imports (the build tree and
+# cmake --install copy them into it too).
+TOOL_MODULES = ("quelvar_tables.py", "quelvar_summaries.py", "quelvar_files.py")
 os.makedirs(os.path.join(ROOT, BUILD_BASE), exist_ok=True)
 
 
@@ -62,9 +68,20 @@ class CMakeBuild(build_ext):
         target = self.get_ext_fullpath(extension.name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copyfile(built[0], target)
-        page = os.path.join(ROOT, MANUAL_PAGE)
-        os.makedirs(os.path.dirname(page), exist_ok=True)
-        shutil.copyfile(os.path.join(folder, "python", "quelvar-traj.1"), page)
+        for command, page in zip(COMMANDS, MANUAL_PAGES):
+            page = os.path.join(ROOT, page)
+            os.makedirs(os.path.dirname(page), exist_ok=True)
+            shutil.copyfile(os.path.join(folder, "python", f"{command}.1"), page)
+
+
+class BuildPackage(build_py):
+    """The package's own files, and the table readers of tools/ beside them."""
+
+    def run(self):
+        super().run()
+        target = os.path.join(self.build_lib, "quelvar")
+        for module in TOOL_MODULES:
+            self.copy_file(os.path.join(ROOT, "tools", module), os.path.join(target, module))
 
 
 setup(
@@ -72,7 +89,7 @@ setup(
     packages=["quelvar"],
     package_dir={"quelvar": "python/quelvar"},
     ext_modules=[Extension("quelvar._quelvar", sources=[])],
-    cmdclass={"build_ext": CMakeBuild},
-    data_files=[("share/man/man1", [MANUAL_PAGE])],
+    cmdclass={"build_ext": CMakeBuild, "build_py": BuildPackage},
+    data_files=[("share/man/man1", MANUAL_PAGES)],
     options={"build": {"build_base": BUILD_BASE}, "egg_info": {"egg_base": BUILD_BASE}},
 )

@@ -3,8 +3,8 @@
 # --system-site-packages (NumPy and MDAnalysis come from Debian): the module
 # is built by the project's CMake, and the installed package runs the
 # README's Python example (from the top folder of the project, as the
-# README says), quelvar-traj runs and its manual page is found; pip
-# uninstall quelvar then removes all three.
+# README says), quelvar-traj and quelvar-compare run and their manual pages
+# are found; pip uninstall quelvar then removes them all.
 #
 # The build uses Debian's setuptools, wheel, pybind11-dev and cmake
 # (--no-build-isolation), so it needs no package index; QUELVAR_PIP_ISOLATION=1
@@ -32,7 +32,8 @@ echo "pip install ${isolation[*]} . took $(($(date +%s) - start)) s"
 
 # Where pip put them.
 site=$("$venv/bin/python" -c 'import sysconfig; print(sysconfig.get_path("purelib"))')
-installed=("$venv/bin/quelvar-traj" "$venv/share/man/man1/quelvar-traj.1" "$site/quelvar/__init__.py")
+installed=("$venv/bin/quelvar-traj" "$venv/bin/quelvar-compare" "$venv/share/man/man1/quelvar-traj.1"
+           "$venv/share/man/man1/quelvar-compare.1" "$site/quelvar/__init__.py" "$site/quelvar/quelvar_tables.py")
 for file in "${installed[@]}"; do
   [ -f "$file" ] || fail "$file was not installed"
 done
@@ -59,8 +60,13 @@ esac
 PATH=$venv/bin:$PATH quelvar-traj ../shared/data/md/ubq_md_top.pdb ../shared/data/md/ubq_md.xtc \
   --hydrogen-names pdb --stop 5 -q -o "$work/traj" || fail "quelvar-traj failed"
 [ "$(wc -l <"$work/traj/frames.tsv")" -eq $((1 + 5 * 76)) ] || fail "quelvar-traj wrote an unexpected frames.tsv"
+PATH=$venv/bin:$PATH quelvar-compare "$work/traj/summary.tsv" examples/ubiquitin_measured.str --no-figure -q \
+  -o "$work/compare" || fail "quelvar-compare failed"
+grep -q '^3J-HnHa' "$work/compare/statistics.tsv" || fail "quelvar-compare wrote no statistics of 3J-HnHa"
 if command -v man >/dev/null; then
-  PATH=$venv/bin:$PATH env -u MANPATH man -w quelvar-traj | grep -qF "$venv/share/man" || fail "man does not find the page"
+  for page in quelvar-traj quelvar-compare; do
+    PATH=$venv/bin:$PATH env -u MANPATH man -w $page | grep -qF "$venv/share/man" || fail "man does not find $page"
+  done
 fi
 
 "$venv/bin/pip" uninstall --quiet --yes quelvar
