@@ -17,6 +17,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# Many tests wait on other processes (snakemake, signals, killed runs): twice
+# as many tests as CPUs at once keep the CPUs busy.
+test_jobs=$((2 * jobs))
 
 # Runs a command with its output in a log, printed only if the command fails.
 quietly() {
@@ -33,15 +36,18 @@ quietly() {
 build_and_test() {
   local dir=$1
   shift
+  local start=$SECONDS
   echo "== $dir: configure and build"
   mkdir -p "$dir"
   quietly "$dir/quelvar-build.log" cmake -S . -B "$dir" "$@"
   quietly "$dir/quelvar-build.log.2" cmake --build "$dir" -j "$jobs"
-  echo "== $dir: tests"
+  echo "== $dir: built in $((SECONDS - start)) s; tests"
+  start=$SECONDS
   rm -f "$dir/quelvar-tests.xml"
   local status=0
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --output-junit quelvar-tests.xml \
+  ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --output-junit quelvar-tests.xml \
     >"$dir/quelvar-tests.log" 2>&1 || status=$?
+  echo "== $dir: tests ran in $((SECONDS - start)) s"
   if [ "$status" -ne 0 ]; then
     grep -v '^ *[0-9]*/[0-9]* Test *#[0-9]*: .* Passed' "$dir/quelvar-tests.log" | tail -n 400
   fi
