@@ -2,11 +2,12 @@
 // tables and status 0, or in a clear message, status 1 and no table.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "tests/test_support.h"
@@ -61,9 +62,26 @@ enum class Outcome {
     Fails,          // status 1, the message, no table
 };
 
+// The text of a case, made when the case runs: some are tens of megabytes,
+// which every process of the test binary (one per case) would otherwise
+// build at its start.
+class CaseText {
+public:
+    CaseText(std::string text) : make_([text = std::move(text)] { return text; }) {}
+    CaseText(const char* text) : CaseText(std::string(text)) {}
+    template <class Make, class = std::enable_if_t<std::is_invocable_r_v<std::string, Make>>>
+    CaseText(Make make) : make_(std::move(make))
+    {
+    }
+    std::string operator()() const { return make_(); }
+
+private:
+    std::function<std::string()> make_;
+};
+
 struct InputCase {
     const char* name;
-    std::string text;
+    CaseText text;
     Outcome outcome;
     std::string message;  // for Fails: the whole of standard error
 };
@@ -74,7 +92,7 @@ TEST_P(UnusualInput, EndsInTablesOrInAMessage)
 {
     const InputCase& c = GetParam();
     TempDir dir;
-    write_file(dir / "in.pdb", c.text);
+    write_file(dir / "in.pdb", c.text());
     const auto run = run_quelvar(dir.path(), {"in.pdb"});
     if (c.outcome == Outcome::Fails) {
         EXPECT_EQ(run.status, 1);
@@ -158,9 +176,10 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"NulByteInAnAtomName",
                   kCa + std::string("ATOM      2 \0CA  ALA A   2       0.000   0.000   0.000\n", 55), Outcome::Succeeds,
                   ""},
-        InputCase{"TenMegabyteLineWithoutLineFeed", example_text() + std::string(10'000'000, 'x'),
+        InputCase{"TenMegabyteLineWithoutLineFeed", [] { return example_text() + std::string(10'000'000, 'x'); },
                   Outcome::SameAsExample, ""},
-        InputCase{"TenMegabyteLineInTheMiddle", "REMARK" + std::string(10'000'000, ' ') + "\n" + example_text(),
+        InputCase{"TenMegabyteLineInTheMiddle",
+                  [] { return "REMARK" + std::string(10'000'000, ' ') + "\n" + example_text(); },
                   Outcome::SameAsExample, ""},
         InputCase{"CrlfLineEnds", edited_example([](std::string& line) {
                       if (!line.empty() && line.back() == '\n') line.insert(line.size() - 1, "\r");
@@ -192,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kCa + "ATOM      2  O   ALA A   1         nan     inf    1e39\n" + kN2 +
                       "ATOM      4  C   GLY A   2                -0.000        \n",
                   Outcome::Succeeds, ""},
-        InputCase{"ThousandsOfModelsReusingSerials", many_models(2000), Outcome::SameAsExample, ""},
+        InputCase{"ThousandsOfModelsReusingSerials", [] { return many_models(2000); }, Outcome::SameAsExample, ""},
         InputCase{"ResidueNumbersNotAscending", reversed_example(), Outcome::SameAsExample, ""}),
     [](const ::testing::TestParamInfo<InputCase>& info) { return info.param.name; });
 
