@@ -56,8 +56,10 @@ build_and_test() {
 
 common=(-DQUELVAR_BUILD_TESTS=ON -DQUELVAR_FUZZ=OFF -DQUELVAR_EXTRA_WARNINGS=OFF)
 build_and_test build "${common[@]}" -DCMAKE_BUILD_TYPE=Release -DQUELVAR_SANITIZE=OFF
+# -O1 with line tables: half the compile time of -O2 -g, and the sanitizers'
+# reports still name every function, file and line.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   build_and_test build-sanitize "${common[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELVAR_SANITIZE=ON \
-  -DQUELVAR_BUILD_BENCH=OFF
+  -DQUELVAR_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 
 /usr/bin/python3 tests/summarize.py release=build/quelvar-tests.xml sanitized=build-sanitize/quelvar-tests.xml
