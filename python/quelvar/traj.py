@@ -441,6 +441,13 @@ def run(arguments):
 def main(argv=None):
     if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
         signal.signal(signal.SIGINT, _on_interrupt)
+    try:
+        return _command(argv)
+    except KeyboardInterrupt:  # also while the arguments are read
+        return _fail("interrupted", 128 + signal.SIGINT)
+
+
+def _command(argv):
     parser = _parser()
     arguments = parser.parse_args(argv)
     if arguments.step is not None and arguments.step < 1:
