@@ -148,25 +148,11 @@ class Structure:
         one where L-amino acids carry CB is " HA1"); without them their
         names decide. add_hydrogens places the backbone hydrogens residues
         lack in every frame, from that frame's heavy atoms."""
-        native = _quelvar.Structure.from_arrays(
-            _strings(names, "names"),
-            _strings(resnames, "resnames"),
-            _integers(resids, "resids"),
-            None if chainids is None else _strings(chainids, "chainids"),
-            None if elements is None else _strings(elements, "elements"),
-            _chain(chain),
-            bool(protein_only),
-            hydrogen_names,
-            name,
-            _points(positions),
-            bool(add_hydrogens),
-            None if segids is None else _strings(segids, "segids"),
-            _chain(segment, "segment"),
-            None if record_types is None else _strings(record_types, "record_types"),
-        )
+        arguments = (names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names, positions,
+                     add_hydrogens, segids, segment, record_types)
+        native = _quelvar.Structure.from_arrays(name=name, **_native_arrays(*arguments))
         structure = cls(native, name)
-        structure._arguments = (names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names,
-                                positions, add_hydrogens, segids, segment, record_types)
+        structure._arguments = arguments
         _warn(structure.warnings, name)
         return structure
 
@@ -307,19 +293,29 @@ def pdb_records(
     add_hydrogens, the hydrogens each frame places follow their residues'
     N and CA, with zero coordinates too."""
     return _quelvar.pdb_records(
-        _strings(names, "names"),
-        _strings(resnames, "resnames"),
-        _integers(resids, "resids"),
-        None if chainids is None else _strings(chainids, "chainids"),
-        None if elements is None else _strings(elements, "elements"),
-        _chain(chain),
-        bool(protein_only),
-        hydrogen_names,
-        _points(positions),
-        bool(add_hydrogens),
-        None if segids is None else _strings(segids, "segids"),
-        _chain(segment, "segment"),
-        None if record_types is None else _strings(record_types, "record_types"),
+        **_native_arrays(names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names, positions,
+                         add_hydrogens, segids, segment, record_types)
+    )
+
+
+def _native_arrays(names, resnames, resids, chainids, elements, chain, protein_only, hydrogen_names, positions,
+                   add_hydrogens, segids, segment, record_types):
+    """The arguments of the native readers of atom arrays (Structure.from_arrays
+    and pdb_records), checked and converted, by their names."""
+    return dict(
+        names=_strings(names, "names"),
+        resnames=_strings(resnames, "resnames"),
+        resids=_integers(resids, "resids"),
+        chainids=None if chainids is None else _strings(chainids, "chainids"),
+        elements=None if elements is None else _strings(elements, "elements"),
+        chain=_chain(chain),
+        protein_only=bool(protein_only),
+        hydrogen_names=hydrogen_names,
+        positions=_points(positions),
+        add_hydrogens=bool(add_hydrogens),
+        segids=None if segids is None else _strings(segids, "segids"),
+        segment=_chain(segment, "segment"),
+        record_types=None if record_types is None else _strings(record_types, "record_types"),
     )
 
 
